@@ -1,0 +1,23 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "platform/audio_engine.h"
+#include "platform/main_queue.h"
+#include "platform/permissions.h"
+#include "platform/speech_recognizer.h"
+
+namespace velmora {
+
+// Everything a dictation run needs from the platform. The binary wires in the
+// Linux services; tests wire in scripted fakes.
+struct PlatformServices {
+    MainQueue& mainQueue;
+    CalendarClock& clock;
+    SpeechService& speech;
+    Permissions& permissions;
+    std::function<std::unique_ptr<AudioEngine>()> makeAudioEngine;
+};
+
+}  // namespace velmora

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace velmora {
+
+// Ends the process at once with `status`. Other threads may still be running
+// (the recognition worker, the audio thread, a reader blocked on standard
+// input), so no static destructor or exit handler runs.
+[[noreturn]] void exitProcess(int status);
+
+}  // namespace velmora

@@ -1,0 +1,58 @@
+#include "platform/recognition_request.h"
+
+namespace velmora {
+
+void RecognitionRequest::append(const AudioBuffer& buffer) {
+    const std::size_t count = std::size_t{buffer.frameLength} * buffer.format.channelCount;
+    {
+        std::lock_guard lock(mutex_);
+        if (ended_ || interrupted_) return;
+        format_ = buffer.format;
+        pending_.insert(pending_.end(), buffer.samples, buffer.samples + count);
+    }
+    changed_.notify_one();
+}
+
+void RecognitionRequest::captureFailed(const std::string& description) {
+    {
+        std::lock_guard lock(mutex_);
+        if (ended_ || failure_) return;
+        failure_ = description;
+    }
+    changed_.notify_one();
+}
+
+void RecognitionRequest::endAudio() {
+    {
+        std::lock_guard lock(mutex_);
+        ended_ = true;
+    }
+    changed_.notify_one();
+}
+
+bool RecognitionRequest::audioEnded() const {
+    std::lock_guard lock(mutex_);
+    return ended_;
+}
+
+bool RecognitionRequest::take(Audio& into) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return interrupted_ || ended_ || failure_ || !pending_.empty(); });
+    if (interrupted_) return false;
+    into.samples.clear();
+    into.samples.swap(pending_);
+    into.format = format_;
+    into.ended = ended_;
+    into.failure = failure_;
+    return true;
+}
+
+void RecognitionRequest::interrupt() {
+    {
+        std::lock_guard lock(mutex_);
+        interrupted_ = true;
+    }
+    changed_.notify_all();
+}
+
+}  // namespace velmora

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/audio_format.h"
+
+namespace velmora {
+
+// A recognition request fed with microphone buffers. The audio thread appends;
+// the recognition task takes the audio on its own thread and converts it there,
+// so appending stays a copy into a reused buffer. Audio appended before a task
+// exists is kept until the task takes it.
+class RecognitionRequest final : public AudioSink {
+public:
+    void setShouldReportPartialResults(bool value) { shouldReportPartialResults_ = value; }
+    void setRequiresOnDeviceRecognition(bool value) { requiresOnDeviceRecognition_ = value; }
+    void setAddsPunctuation(bool value) { addsPunctuation_ = value; }
+    bool shouldReportPartialResults() const { return shouldReportPartialResults_; }
+    bool requiresOnDeviceRecognition() const { return requiresOnDeviceRecognition_; }
+    bool addsPunctuation() const { return addsPunctuation_; }
+
+    void append(const AudioBuffer& buffer) override;
+    void captureFailed(const std::string& description) override;
+    // No more audio comes.
+    void endAudio();
+    bool audioEnded() const;
+
+    // What the consumer gets from one take: the samples appended since the
+    // last take (interleaved, in `format`), and whether the audio has ended
+    // or capture failed once those samples are used up.
+    struct Audio {
+        std::vector<float> samples;
+        AudioFormat format;
+        bool ended = false;
+        std::optional<std::string> failure;
+    };
+
+    // Blocks until there is audio, the end of audio, a capture failure or an
+    // interrupt. `into.samples` is swapped with the pending buffer, so the
+    // caller's capacity is reused. Returns false when interrupted.
+    bool take(Audio& into);
+    // Wakes a blocked `take` and makes every later one return false at once.
+    void interrupt();
+
+private:
+    bool shouldReportPartialResults_ = false;
+    bool requiresOnDeviceRecognition_ = false;
+    bool addsPunctuation_ = false;
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<float> pending_;
+    AudioFormat format_;
+    bool ended_ = false;
+    bool interrupted_ = false;
+    std::optional<std::string> failure_;
+};
+
+}  // namespace velmora

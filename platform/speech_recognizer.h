@@ -1,0 +1,56 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/locale.h"
+#include "platform/recognition_request.h"
+
+namespace velmora {
+
+struct Transcription {
+    std::string formattedString;
+};
+
+struct RecognitionResult {
+    Transcription bestTranscription;  // of everything heard so far
+    bool isFinal = false;
+};
+
+struct RecognitionError {
+    std::string description;
+};
+
+// Called on the task's own thread, any number of times, in order.
+using RecognitionHandler =
+    std::function<void(std::optional<RecognitionResult>, std::optional<RecognitionError>)>;
+
+class RecognitionTask {
+public:
+    virtual ~RecognitionTask() = default;
+    // Ends recognition; no handler call follows once this returns.
+    virtual void cancel() = 0;
+};
+
+class SpeechRecognizer {
+public:
+    virtual ~SpeechRecognizer() = default;
+    virtual bool supportsOnDeviceRecognition() const = 0;
+    // Whether the recognizer can be used right now.
+    virtual bool isAvailable() const = 0;
+    // Returns at once; recognition runs elsewhere and reports through `handler`.
+    virtual std::unique_ptr<RecognitionTask> recognitionTask(std::shared_ptr<RecognitionRequest> request,
+                                                             RecognitionHandler handler) = 0;
+};
+
+class SpeechService {
+public:
+    virtual ~SpeechService() = default;
+    // A recognizer for the locale, or null when the locale has none. Cheap:
+    // nothing is loaded until a task starts.
+    virtual std::shared_ptr<SpeechRecognizer> recognizer(const Locale& locale) = 0;
+};
+
+}  // namespace velmora
