@@ -1,0 +1,25 @@
+#include "app/dictation_startup.h"
+
+#include <memory>
+
+#include "app/linux_platform.h"
+#include "app/stop_triggers.h"
+#include "dictation/dictation.h"
+#include "platform/asio_main_queue.h"
+
+namespace velmora {
+
+void runDictation(const Locale& locale) {
+    // Process-wide, never destroyed: the process only ends through an exit.
+    static auto* mainQueue = new AsioMainQueue();
+    static auto* dictation = new std::shared_ptr<Dictation>(
+        std::make_shared<Dictation>(locale, linuxPlatform(*mainQueue)));
+
+    const Work requestStop = [] { (*dictation)->stop(); };
+    installSignalStopTriggers(*mainQueue, requestStop);
+    startControlReader(*mainQueue, requestStop);
+    mainQueue->async([] { (*dictation)->begin(); });
+    mainQueue->runForever();
+}
+
+}  // namespace velmora

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/locale.h"
+
+namespace velmora {
+
+struct Options {
+    Locale locale;
+    bool probe = false;
+};
+
+// Searches the whole argument vector, program name included. The first
+// "--locale" takes the next argument as the locale, whatever it says; "--probe"
+// anywhere selects probe mode. Everything else is ignored.
+Options settleOptions(const std::vector<std::string>& arguments, Locale current);
+
+}  // namespace velmora

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/locale.h"
+#include "platform/speech_recognizer.h"
+
+namespace velmora {
+
+// Writes whether `speech` has a recognizer for `locale` and whether it runs on
+// this computer, as the one probe record, then exits with status 0.
+[[noreturn]] void runProbe(SpeechService& speech, const Locale& locale);
+
+}  // namespace velmora

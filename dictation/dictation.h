@@ -1,0 +1,56 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/locale.h"
+#include "platform/platform_services.h"
+
+namespace velmora {
+
+// One dictation run, from the permission checks to its one terminal record
+// and the exit. Every operation and every field access happens on the main
+// queue, so nothing is locked and the flags are plain booleans.
+class Dictation final : public std::enable_shared_from_this<Dictation> {
+public:
+    Dictation(Locale locale, PlatformServices platform);
+    Dictation(const Dictation&) = delete;
+    Dictation& operator=(const Dictation&) = delete;
+
+    // Starts the run: recognizer, then the two permissions, then listening.
+    void begin();
+    // The host's stop request; only the first call has an effect.
+    void stop();
+
+private:
+    using Recognizer = std::shared_ptr<SpeechRecognizer>;
+    static constexpr int inputBus = 0;
+
+    void speechAuthorizationAnswered(SpeechAuthorizationStatus status, const Recognizer& recognizer);
+    void requestMicrophone(const Recognizer& recognizer);
+    void microphoneAccessAnswered(bool granted, const Recognizer& recognizer);
+    void listen(const Recognizer& recognizer);
+    void receive(const std::optional<RecognitionResult>& result, const std::optional<RecognitionError>& error);
+    void startSilenceTimer();
+    void checkSilence();
+    void complete();
+    void fail(const std::string& code, const std::string& message);
+    void cleanup();
+
+    PlatformServices platform;
+
+    const Locale locale;
+    const std::unique_ptr<AudioEngine> engine;
+    std::shared_ptr<RecognitionRequest> request;  // set once listening has begun
+    std::unique_ptr<RecognitionTask> task;
+    std::unique_ptr<RepeatingTimer> timer;
+    std::string text;
+    std::chrono::system_clock::time_point lastChange;
+    bool silenceSent = false;
+    bool stopping = false;
+    bool finished = false;
+};
+
+}  // namespace velmora

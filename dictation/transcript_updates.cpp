@@ -1,0 +1,33 @@
+#include "dictation/dictation.h"
+#include "events/emit.h"
+#include "events/records.h"
+#include "platform/unicode_text.h"
+
+namespace velmora {
+
+void Dictation::receive(const std::optional<RecognitionResult>& result, const std::optional<RecognitionError>& error) {
+    if (finished) return;
+
+    if (result) {
+        const std::string& transcript = result->bestTranscription.formattedString;
+        if (!canonicallyEqual(transcript, text)) {
+            text = transcript;
+            lastChange = platform.clock.now();
+            silenceSent = false;
+            if (!result->isFinal) emit(records::partial(text));
+        }
+        if (result->isFinal) {
+            complete();
+            return;
+        }
+    }
+
+    if (!error) return;
+    if (!stopping && text.empty()) {
+        fail(codes::recognitionFailed, messages::recognitionStopped);
+        return;
+    }
+    complete();
+}
+
+}  // namespace velmora

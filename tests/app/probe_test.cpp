@@ -1,0 +1,75 @@
+// The probe mode through the real binary, as a host calls it.
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "tests/support/tool_process.h"
+
+namespace velmora::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string probeLine(bool supported, const std::string& locale) {
+    const char* flag = supported ? "true" : "false";
+    return std::string(R"({"supported":)") + flag + R"(,"onDevice":)" + flag + R"(,"locale":")" + locale +
+           R"(","engine":"sfspeech"})";
+}
+
+struct ProbeCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::vector<std::string> environment;
+    std::string line;
+};
+
+class Probe : public ::testing::TestWithParam<ProbeCase> {};
+
+TEST_P(Probe, WritesOneRecordAndExitsWithZero) {
+    std::vector<std::string> environment{"LC_ALL=", "LC_MESSAGES=", "LANG=en_US.UTF-8"};
+    environment.insert(environment.end(), GetParam().environment.begin(), GetParam().environment.end());
+    ToolProcess tool(GetParam().arguments, environment);
+    EXPECT_EQ(tool.readRemainingLines(10s), std::vector<std::string>{GetParam().line});
+    EXPECT_EQ(tool.wait(10s), 0);
+    EXPECT_EQ(tool.standardError(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, Probe,
+    ::testing::Values(
+        ProbeCase{"current_locale", {"--probe"}, {}, probeLine(true, "en_US")},
+        ProbeCase{"current_locale_from_lang", {"--probe"}, {"LANG=de_DE.UTF-8"}, probeLine(false, "de_DE")},
+        ProbeCase{"bare_machine_dictates_american_english", {"--probe"}, {"LANG=C"}, probeLine(true, "en_US")},
+        ProbeCase{"probe_before_locale", {"--probe", "--locale", "fr_FR"}, {}, probeLine(false, "fr_FR")},
+        ProbeCase{"probe_after_locale", {"--locale", "fr_FR", "--probe"}, {}, probeLine(false, "fr_FR")},
+        ProbeCase{"builtin_model_by_language_tag", {"--locale", "en-US", "--probe"}, {}, probeLine(true, "en-US")},
+        ProbeCase{"builtin_model_by_language", {"--probe", "--locale", "en"}, {}, probeLine(true, "en")},
+        ProbeCase{"first_locale_wins", {"--locale", "fr_FR", "--locale", "en_US", "--probe"}, {},
+                  probeLine(false, "fr_FR")},
+        ProbeCase{"locale_last_keeps_current", {"--probe", "--locale"}, {}, probeLine(true, "en_US")},
+        ProbeCase{"locale_followed_by_probe", {"--locale", "--probe"}, {}, probeLine(false, "--probe")},
+        ProbeCase{"equals_form_ignored", {"--locale=fr_FR", "--probe"}, {}, probeLine(true, "en_US")},
+        ProbeCase{"path_like_locale_has_no_recognizer", {"--probe", "--locale", "../en-us"}, {},
+                  probeLine(false, "../en-us")},
+        ProbeCase{"text_is_escaped", {"--probe", "--locale", "a\"b"}, {}, probeLine(false, "a\\\"b")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProbeMode, OptionsInAnotherCaseAreNotRecognised) {
+    // Without "--probe" this is a dictation run; closing the input stops it.
+    ToolProcess tool({"--PROBE", "--Locale", "fr_FR"}, {"LANG=en_US.UTF-8"});
+    tool.closeInput();
+    const auto lines = tool.readRemainingLines(15s);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().find(R"({"type":)"), 0u);
+    tool.wait(15s);
+}
+
+TEST(ProbeMode, ReadsNoInputAndKeepsTheDefaultSignalAction) {
+    ToolProcess tool({"--probe"});
+    // Standard input stays open: the probe neither waits for it nor reads it.
+    EXPECT_TRUE(tool.readLine(10s).has_value());
+    EXPECT_EQ(tool.wait(10s), 0);
+}
+
+}  // namespace
+}  // namespace velmora::testing

@@ -1,0 +1,457 @@
+// Whole runs of the dictation object against scripted platform fakes, checked
+// the way a host sees them: every line on standard output and the exit status.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+
+#include "dictation/dictation.h"
+#include "tests/support/child_run.h"
+#include "tests/support/fake_platform.h"
+#include "tests/support/records.h"
+
+namespace velmora::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using Lines = std::vector<std::string>;
+
+struct RunCase {
+    std::string name;
+    std::function<void(Scenario&)> script;
+    Lines expected;
+    int exitStatus;
+    FakeScript platform = {};
+};
+
+std::ostream& operator<<(std::ostream& out, const RunCase& c) { return out << c.name; }
+
+ChildOutcome run(const RunCase& c) {
+    return runInChild([&] {
+        Scenario scenario(c.platform);
+        scenario.begin();
+        c.script(scenario);
+    });
+}
+
+class DictationRun : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(DictationRun, WritesExactlyTheseRecordsAndExits) {
+    const RunCase& c = GetParam();
+    const ChildOutcome outcome = run(c);
+    EXPECT_EQ(outcome.lines, c.expected);
+    EXPECT_EQ(outcome.exitStatus, c.exitStatus);
+    EXPECT_EQ(outcome.standardError, "");
+}
+
+// Transcript updates: each row of the decision table, judged on the stream.
+INSTANTIATE_TEST_SUITE_P(
+    Receive, DictationRun,
+    ::testing::Values(
+        RunCase{"changed_transcript_writes_partial_then_final_ends_run",
+                [](Scenario& s) {
+                    s.partial("hello");
+                    s.partial("hello world");
+                    s.finalResult("hello world");
+                },
+                {lines::ready, lines::partial("hello"), lines::partial("hello world"), lines::final("hello world")},
+                0},
+        RunCase{"first_empty_transcript_writes_nothing",
+                [](Scenario& s) {
+                    s.partial("");
+                    s.finalResult("");
+                },
+                {lines::ready, lines::final("")},
+                0},
+        RunCase{"repeated_transcript_writes_no_second_partial",
+                [](Scenario& s) {
+                    s.partial("hello");
+                    s.partial("hello");
+                    s.finalResult("hello");
+                },
+                {lines::ready, lines::partial("hello"), lines::final("hello")},
+                0},
+        RunCase{"shorter_or_empty_transcript_replaces_the_old_one",
+                [](Scenario& s) {
+                    s.partial("hello there");
+                    s.partial("hello");
+                    s.partial("");
+                    s.finalResult("");
+                },
+                {lines::ready, lines::partial("hello there"), lines::partial("hello"), lines::partial(""),
+                 lines::final("")},
+                0},
+        RunCase{"final_with_new_transcript_writes_no_partial",
+                [](Scenario& s) {
+                    s.partial("hello");
+                    s.finalResult("hello world");
+                },
+                {lines::ready, lines::partial("hello"), lines::final("hello world")},
+                0},
+        RunCase{"result_and_error_deal_with_the_result_first",
+                [](Scenario& s) { s.deliver(RecognitionResult{{"hello"}, false}, RecognitionError{"gone"}); },
+                {lines::ready, lines::partial("hello"), lines::final("hello")},
+                0},
+        RunCase{"final_result_with_error_ends_with_final",
+                [](Scenario& s) { s.deliver(RecognitionResult{{"hello"}, true}, RecognitionError{"gone"}); },
+                {lines::ready, lines::final("hello")},
+                0},
+        RunCase{"callback_with_neither_does_nothing",
+                [](Scenario& s) {
+                    s.deliver(std::nullopt, std::nullopt);
+                    s.partial("hello");
+                    s.finalResult("hello");
+                },
+                {lines::ready, lines::partial("hello"), lines::final("hello")},
+                0},
+        RunCase{"error_before_stop_with_empty_transcript_fails",
+                [](Scenario& s) { s.recognitionError(); },
+                {lines::ready, lines::recognitionFailed},
+                1},
+        RunCase{"error_before_stop_after_an_empty_result_fails",
+                [](Scenario& s) { s.deliver(RecognitionResult{{""}, false}, RecognitionError{"gone"}); },
+                {lines::ready, lines::recognitionFailed},
+                1},
+        RunCase{"error_with_transcript_ends_with_final",
+                [](Scenario& s) {
+                    s.partial("hello");
+                    s.recognitionError();
+                },
+                {lines::ready, lines::partial("hello"), lines::final("hello")},
+                0},
+        RunCase{"error_after_stop_with_empty_transcript_ends_with_empty_final",
+                [](Scenario& s) {
+                    s.stop();
+                    s.recognitionError();
+                },
+                {lines::ready, lines::final("")},
+                0},
+        RunCase{"canonically_equal_transcripts_are_the_same",
+                [](Scenario& s) {
+                    s.partial("caf\xC3\xA9");   // precomposed e-acute
+                    s.partial("cafe\xCC\x81");  // e and combining acute
+                    s.finalResult("cafe\xCC\x81");
+                },
+                {lines::ready, lines::partial("caf\xC3\xA9"), lines::final("caf\xC3\xA9")},
+                0},
+        RunCase{"partial_after_stop_is_still_written",
+                [](Scenario& s) {
+                    s.partial("hello");
+                    s.stop();
+                    s.partial("hello world");
+                    s.finalResult("hello world");
+                },
+                {lines::ready, lines::partial("hello"), lines::partial("hello world"), lines::final("hello world")},
+                0},
+        RunCase{"transcript_with_quotes_and_line_breaks_stays_one_line",
+                [](Scenario& s) { s.finalResult("say \"hi\"\nback\\slash"); },
+                {lines::ready, R"({"type":"final","text":"say \"hi\"\nback\\slash"})"},
+                0}),
+    [](const auto& info) { return info.param.name; });
+
+// Silence detection on the virtual clock: ticks every 0.25 s from "ready".
+INSTANTIATE_TEST_SUITE_P(
+    Silence, DictationRun,
+    ::testing::Values(
+        RunCase{"none_before_the_first_transcript",
+                [](Scenario& s) {
+                    s.partial("");
+                    s.wait(10s);
+                    s.finalResult("");
+                },
+                {lines::ready, lines::final("")},
+                0},
+        RunCase{"one_per_pause_however_long",
+                [](Scenario& s) {
+                    s.partial("hello");
+                    s.wait(10s);
+                    s.finalResult("hello");
+                },
+                {lines::ready, lines::partial("hello"), lines::silence, lines::final("hello")},
+                0},
+        RunCase{"none_while_the_transcript_changes_every_1_5_s",
+                [](Scenario& s) {
+                    for (const char* text : {"one", "one two", "one two three", "one two three four"}) {
+                        s.partial(text);
+                        s.wait(1500ms);
+                    }
+                    s.finalResult("one two three four");
+                },
+                {lines::ready, lines::partial("one"), lines::partial("one two"), lines::partial("one two three"),
+                 lines::partial("one two three four"), lines::final("one two three four")},
+                0},
+        RunCase{"a_new_transcript_after_silence_allows_another",
+                [](Scenario& s) {
+                    s.partial("hello");
+                    s.wait(3s);
+                    s.partial("hello world");
+                    s.wait(3s);
+                    s.finalResult("hello world");
+                },
+                {lines::ready, lines::partial("hello"), lines::silence, lines::partial("hello world"), lines::silence,
+                 lines::final("hello world")},
+                0},
+        RunCase{"a_repeated_transcript_does_not_restart_the_pause",
+                [](Scenario& s) {
+                    s.partial("hello");
+                    s.wait(1500ms);
+                    s.partial("hello");
+                    s.wait(600ms);  // 2.1 s after the change: silence now, not at 3.5 s
+                    s.finalResult("hello again");
+                },
+                {lines::ready, lines::partial("hello"), lines::silence, lines::final("hello again")},
+                0},
+        RunCase{"a_repeated_transcript_does_not_allow_another_silence",
+                [](Scenario& s) {
+                    s.partial("hello");
+                    s.wait(3s);
+                    s.partial("hello");
+                    s.wait(3s);
+                    s.finalResult("hello");
+                },
+                {lines::ready, lines::partial("hello"), lines::silence, lines::final("hello")},
+                0},
+        RunCase{"exactly_2_s_counts_as_a_pause",
+                [](Scenario& s) {
+                    s.partial("hello");  // at 0 s, on a tick boundary
+                    s.wait(1999ms);
+                    s.finalResult("early");  // nothing yet at 1.999 s
+                },
+                {lines::ready, lines::partial("hello"), lines::final("early")},
+                0},
+        RunCase{"written_at_the_tick_of_2_s",
+                [](Scenario& s) {
+                    s.partial("hello");
+                    s.wait(2000ms);
+                    s.finalResult("late");
+                },
+                {lines::ready, lines::partial("hello"), lines::silence, lines::final("late")},
+                0},
+        RunCase{"none_after_a_stop",
+                [](Scenario& s) {
+                    s.partial("hello");
+                    s.wait(1s);
+                    s.stop();
+                    s.wait(4500ms);
+                    s.finalResult("hello");
+                },
+                {lines::ready, lines::partial("hello"), lines::final("hello")},
+                0}),
+    [](const auto& info) { return info.param.name; });
+
+// Stopping and finishing.
+INSTANTIATE_TEST_SUITE_P(
+    Stop, DictationRun,
+    ::testing::Values(
+        RunCase{"while_listening_then_final_result",
+                [](Scenario& s) {
+                    s.partial("hello");
+                    s.stop();
+                    s.finalResult("hello world");
+                },
+                {lines::ready, lines::partial("hello"), lines::final("hello world")},
+                0},
+        RunCase{"while_listening_then_recognition_error",
+                [](Scenario& s) {
+                    s.partial("hello");
+                    s.stop();
+                    s.recognitionError();
+                },
+                {lines::ready, lines::partial("hello"), lines::final("hello")},
+                0},
+        RunCase{"while_listening_then_nothing_forces_the_finish_at_5_s",
+                [](Scenario& s) {
+                    s.partial("hello");
+                    s.stop();
+                    s.partial("hello world");
+                    s.wait(5s);
+                },
+                {lines::ready, lines::partial("hello"), lines::partial("hello world"), lines::final("hello world")},
+                0},
+        RunCase{"second_stop_has_no_effect",
+                [](Scenario& s) {
+                    s.stop();
+                    s.wait(3s);
+                    s.stop();
+                    s.wait(2500ms);  // one forced finish, 5 s after the first stop
+                },
+                {lines::ready, lines::final("")},
+                0},
+        RunCase{"while_the_speech_answer_is_pending_ends_at_once",
+                [](Scenario& s) { s.stop(); },
+                {lines::final("")},
+                0,
+                FakeScript{.speechAnswer = std::nullopt}},
+        RunCase{"while_the_microphone_answer_is_pending_ends_at_once",
+                [](Scenario& s) { s.stop(); },
+                {lines::final("")},
+                0,
+                FakeScript{.microphoneStatus = MicrophoneAuthorizationStatus::notDetermined,
+                           .microphoneAnswer = std::nullopt}}),
+    [](const auto& info) { return info.param.name; });
+
+// Permission checks and listening failures: one error line, no "ready".
+INSTANTIATE_TEST_SUITE_P(
+    Begin, DictationRun,
+    ::testing::Values(
+        RunCase{"no_recognizer", [](Scenario&) {}, {lines::onDeviceUnavailableEnUs}, 1,
+                FakeScript{.hasRecognizer = false}},
+        RunCase{"recognizer_not_on_device", [](Scenario&) {}, {lines::onDeviceUnavailableEnUs}, 1,
+                FakeScript{.supportsOnDevice = false}},
+        RunCase{"speech_not_determined", [](Scenario&) {}, {lines::speechDenied}, 1,
+                FakeScript{.speechAnswer = SpeechAuthorizationStatus::notDetermined}},
+        RunCase{"speech_denied", [](Scenario&) {}, {lines::speechDenied}, 1,
+                FakeScript{.speechAnswer = SpeechAuthorizationStatus::denied}},
+        RunCase{"speech_restricted", [](Scenario&) {}, {lines::speechDenied}, 1,
+                FakeScript{.speechAnswer = SpeechAuthorizationStatus::restricted}},
+        RunCase{"speech_unknown_status", [](Scenario&) {}, {lines::speechDenied}, 1,
+                FakeScript{.speechAnswer = static_cast<SpeechAuthorizationStatus>(7)}},
+        RunCase{"microphone_restricted", [](Scenario&) {}, {lines::microphoneDenied}, 1,
+                FakeScript{.microphoneStatus = MicrophoneAuthorizationStatus::restricted}},
+        RunCase{"microphone_denied", [](Scenario&) {}, {lines::microphoneDenied}, 1,
+                FakeScript{.microphoneStatus = MicrophoneAuthorizationStatus::denied}},
+        RunCase{"microphone_unknown_status", [](Scenario&) {}, {lines::microphoneDenied}, 1,
+                FakeScript{.microphoneStatus = static_cast<MicrophoneAuthorizationStatus>(9)}},
+        RunCase{"microphone_asked_and_refused", [](Scenario&) {}, {lines::microphoneDenied}, 1,
+                FakeScript{.microphoneStatus = MicrophoneAuthorizationStatus::notDetermined,
+                           .microphoneAnswer = false}},
+        RunCase{"microphone_asked_and_granted", [](Scenario& s) { s.finalResult("hi"); },
+                {lines::ready, lines::final("hi")}, 0,
+                FakeScript{.microphoneStatus = MicrophoneAuthorizationStatus::notDetermined,
+                           .microphoneAnswer = true}},
+        RunCase{"recognizer_unavailable", [](Scenario&) {}, {lines::recognizerUnavailable}, 1,
+                FakeScript{.available = false}},
+        RunCase{"input_without_sample_rate", [](Scenario&) {}, {lines::noMicrophone}, 1,
+                FakeScript{.inputFormat = {0, 2}}},
+        RunCase{"input_with_nan_sample_rate", [](Scenario&) {}, {lines::noMicrophone}, 1,
+                FakeScript{.inputFormat = {std::numeric_limits<double>::quiet_NaN(), 2}}},
+        RunCase{"input_without_channels", [](Scenario&) {}, {lines::noMicrophone}, 1,
+                FakeScript{.inputFormat = {48000, 0}}},
+        RunCase{"engine_does_not_start", [](Scenario&) {},
+                {lines::error("audio_failed", "The microphone could not be opened: Device or resource busy")}, 1,
+                FakeScript{.startError = "Device or resource busy"}}),
+    [](const auto& info) { return info.param.name; });
+
+// The order of platform calls, where the order is the behaviour.
+using Calls = std::vector<std::string>;
+
+Calls callsOf(const FakeScript& platform, const std::function<void(Scenario&)>& script) {
+    return runInChild([&] {
+               Scenario scenario(platform);
+               scenario.begin();
+               script(scenario);
+           })
+        .calls;
+}
+
+const Calls listening = {
+    "speech.recognizer(en_US)",
+    "permissions.requestSpeechAuthorization",
+    "permissions.microphoneStatus",
+    "recognizer.isAvailable",
+    "input.outputFormat(0)",
+    "input.installTap(0,1024,48000,2)",
+    "engine.prepare",
+    "engine.start",
+    "recognitionTask partial=1 onDevice=1 punctuation=1",
+};
+
+Calls plus(Calls calls, const Calls& more) {
+    calls.insert(calls.end(), more.begin(), more.end());
+    return calls;
+}
+
+TEST(DictationCalls, StopEndsCaptureThenAudioAndCleanupReleasesTheRest) {
+    const Calls calls = callsOf({}, [](Scenario& s) {
+        s.stop();
+        if (s.speech.request->audioEnded()) noteCall("request.audioEnded");
+        s.stop();
+        s.finalResult("done");
+    });
+    EXPECT_EQ(calls, plus(listening, {"engine.stop", "input.removeTap(0)", "request.audioEnded", "timer.cancel",
+                                      "task.cancel"}));
+}
+
+TEST(DictationCalls, ForcedFinishComesFiveSecondsAfterTheStop) {
+    const Calls calls = callsOf({}, [](Scenario& s) {
+        s.wait(1s);
+        s.stop();
+        s.wait(4999ms);
+        noteCall("alive after 4.999 s");
+        s.wait(1ms);
+        noteCall("alive after 5 s");
+    });
+    EXPECT_EQ(Calls(calls.end() - 5, calls.end()),
+              (Calls{"engine.stop", "input.removeTap(0)", "alive after 4.999 s", "timer.cancel", "task.cancel"}));
+}
+
+TEST(DictationCalls, CleanupAfterAFinalResultStopsTheRunningEngine) {
+    const Calls calls = callsOf({}, [](Scenario& s) { s.finalResult("done"); });
+    EXPECT_EQ(calls, plus(listening, {"timer.cancel", "engine.stop", "input.removeTap(0)", "task.cancel"}));
+}
+
+TEST(DictationCalls, FailureBeforeListeningReleasesNothing) {
+    const Calls calls = callsOf({.microphoneStatus = MicrophoneAuthorizationStatus::denied}, [](Scenario&) {});
+    EXPECT_EQ(calls, (Calls{"speech.recognizer(en_US)", "permissions.requestSpeechAuthorization",
+                            "permissions.microphoneStatus"}));
+}
+
+TEST(DictationCalls, EngineThatDoesNotStartGetsNoTaskAndIsNotStopped) {
+    const Calls calls = callsOf({.startError = "busy"}, [](Scenario&) {});
+    EXPECT_EQ(calls, (Calls{listening.begin(), listening.end() - 1}));
+}
+
+TEST(DictationCalls, NoMicrophoneFormatInstallsNoTap) {
+    const Calls calls = callsOf({.inputFormat = {0, 0}}, [](Scenario&) {});
+    EXPECT_EQ(calls, (Calls{listening.begin(), listening.begin() + 5}));
+}
+
+TEST(DictationCalls, NoRecognizerAsksForNoPermission) {
+    const Calls calls = callsOf({.hasRecognizer = false}, [](Scenario&) {});
+    EXPECT_EQ(calls, (Calls{"speech.recognizer(en_US)"}));
+}
+
+TEST(DictationRunLocale, UnavailableMessageNamesTheLocale) {
+    const ChildOutcome outcome = runInChild([] {
+        Scenario scenario(FakeScript{.hasRecognizer = false}, "fr_FR");
+        scenario.begin();
+    });
+    EXPECT_EQ(outcome.lines,
+              Lines{lines::error("on_device_unavailable", "On-device speech recognition is not available for fr_FR.")});
+    EXPECT_EQ(outcome.exitStatus, 1);
+}
+
+TEST(DictationRunStart, StopBeforeBeginEndsWithEmptyFinalAndNoReady) {
+    const ChildOutcome outcome = runInChild([] {
+        Scenario scenario;
+        scenario.stop();
+        scenario.begin();
+    });
+    EXPECT_EQ(outcome.lines, Lines{lines::final("")});
+    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_EQ(outcome.calls, Calls{});
+}
+
+TEST(DictationRunStart, ConstructionWritesNothing) {
+    const ChildOutcome outcome = runInChild([] { Scenario scenario; });
+    EXPECT_EQ(outcome.lines, Lines{});
+    EXPECT_EQ(outcome.exitStatus, stillRunningStatus);
+}
+
+TEST(DictationRunStart, SpeechAnswerIsActedOnInALaterTurn) {
+    // The fake answers at once, inside begin(); the answer must still wait for
+    // the queue, so nothing past the request has happened when begin returns.
+    const ChildOutcome outcome = runInChild([] {
+        Scenario scenario;
+        scenario.queue.async([d = scenario.dictation] { d->begin(); });
+        scenario.queue.async([] { noteCall("next turn"); });
+        scenario.queue.run();
+    });
+    EXPECT_EQ(outcome.calls, (Calls{"speech.recognizer(en_US)", "permissions.requestSpeechAuthorization", "next turn",
+                                    "permissions.microphoneStatus", "recognizer.isAvailable", "input.outputFormat(0)",
+                                    "input.installTap(0,1024,48000,2)", "engine.prepare", "engine.start",
+                                    "recognitionTask partial=1 onDevice=1 punctuation=1"}));
+}
+
+}  // namespace
+}  // namespace velmora::testing

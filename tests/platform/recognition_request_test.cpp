@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/recognition_request.h"
+
+namespace velmora {
+namespace {
+
+AudioBuffer bufferOf(const std::vector<float>& samples, AudioFormat format) {
+    return AudioBuffer{samples.data(), static_cast<std::uint32_t>(samples.size() / format.channelCount), format};
+}
+
+const AudioFormat stereo48k{48000, 2};
+
+TEST(RecognitionRequest, KeepsAudioAppendedBeforeAnyoneTakesIt) {
+    RecognitionRequest request;
+    request.append(bufferOf({1, 2, 3, 4}, stereo48k));
+    request.append(bufferOf({5, 6}, stereo48k));
+    request.endAudio();
+
+    RecognitionRequest::Audio audio;
+    ASSERT_TRUE(request.take(audio));
+    EXPECT_EQ(audio.samples, (std::vector<float>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(audio.format.sampleRate, 48000);
+    EXPECT_EQ(audio.format.channelCount, 2u);
+    EXPECT_TRUE(audio.ended);
+}
+
+TEST(RecognitionRequest, AudioAfterTheEndIsIgnored) {
+    RecognitionRequest request;
+    request.endAudio();
+    request.append(bufferOf({1, 2}, stereo48k));
+    RecognitionRequest::Audio audio;
+    ASSERT_TRUE(request.take(audio));
+    EXPECT_TRUE(audio.samples.empty());
+    EXPECT_TRUE(audio.ended);
+}
+
+TEST(RecognitionRequest, CaptureFailureReachesTheConsumerAfterTheAudioBeforeIt) {
+    RecognitionRequest request;
+    request.append(bufferOf({1, 2}, stereo48k));
+    request.captureFailed("Entity killed");
+    RecognitionRequest::Audio audio;
+    ASSERT_TRUE(request.take(audio));
+    EXPECT_EQ(audio.samples, (std::vector<float>{1, 2}));
+    EXPECT_EQ(audio.failure, "Entity killed");
+}
+
+TEST(RecognitionRequest, TakeWaitsForAudioFromAnotherThread) {
+    RecognitionRequest request;
+    std::thread audioThread([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        request.append(bufferOf({7, 8}, stereo48k));
+    });
+    RecognitionRequest::Audio audio;
+    ASSERT_TRUE(request.take(audio));
+    EXPECT_EQ(audio.samples, (std::vector<float>{7, 8}));
+    EXPECT_FALSE(audio.ended);
+    audioThread.join();
+}
+
+TEST(RecognitionRequest, InterruptWakesABlockedConsumer) {
+    RecognitionRequest request;
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        request.interrupt();
+    });
+    RecognitionRequest::Audio audio;
+    EXPECT_FALSE(request.take(audio));
+    EXPECT_FALSE(request.take(audio));
+    canceller.join();
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/platform_services.h"
+#include "tests/support/manual_queue.h"
+
+namespace velmora {
+class Dictation;
+}
+
+namespace velmora::testing {
+
+// How the scripted platform answers. Every call it gets is noted with noteCall.
+struct FakeScript {
+    bool hasRecognizer = true;
+    bool supportsOnDevice = true;
+    bool available = true;
+    // nullopt: the answer never comes (a prompt left open)
+    std::optional<SpeechAuthorizationStatus> speechAnswer = SpeechAuthorizationStatus::authorized;
+    MicrophoneAuthorizationStatus microphoneStatus = MicrophoneAuthorizationStatus::authorized;
+    std::optional<bool> microphoneAnswer = true;
+    AudioFormat inputFormat{48000, 2};
+    std::optional<std::string> startError;
+};
+
+class FakeSpeechService final : public SpeechService {
+public:
+    explicit FakeSpeechService(const FakeScript& script) : script_(script) {}
+    std::shared_ptr<SpeechRecognizer> recognizer(const Locale& locale) override;
+
+    // The handler of the one task started, empty until then.
+    RecognitionHandler handler;
+    std::shared_ptr<RecognitionRequest> request;
+
+private:
+    const FakeScript& script_;
+};
+
+class FakePermissions final : public Permissions {
+public:
+    explicit FakePermissions(const FakeScript& script) : script_(script) {}
+    void requestSpeechAuthorization(std::function<void(SpeechAuthorizationStatus)> handler) override;
+    MicrophoneAuthorizationStatus microphoneAuthorizationStatus() override;
+    void requestMicrophoneAccess(std::function<void(bool)> handler) override;
+
+private:
+    const FakeScript& script_;
+};
+
+std::unique_ptr<AudioEngine> makeFakeAudioEngine(const FakeScript& script);
+
+// One scripted run: the platform fakes, the queue whose clock the test moves,
+// and the dictation wired to them. Each action runs the queue afterwards.
+class Scenario {
+public:
+    explicit Scenario(FakeScript script = {}, std::string localeIdentifier = "en_US");
+
+    void begin();
+    void stop();
+    void deliver(std::optional<RecognitionResult> result, std::optional<RecognitionError> error);
+    void partial(const std::string& text) { deliver(RecognitionResult{{text}, false}, std::nullopt); }
+    void finalResult(const std::string& text) { deliver(RecognitionResult{{text}, true}, std::nullopt); }
+    void recognitionError() { deliver(std::nullopt, RecognitionError{"decoder failed"}); }
+    template <class Duration>
+    void wait(Duration duration) {
+        queue.advance(duration);
+    }
+
+    FakeScript script;
+    ManualQueue queue;
+    FakeSpeechService speech{script};
+    FakePermissions permissions{script};
+    std::shared_ptr<Dictation> dictation;
+};
+
+}  // namespace velmora::testing

@@ -1,0 +1,127 @@
+#include "tests/support/tool_process.h"
+
+#include <csignal>
+#include <cstring>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace velmora::testing {
+
+std::string toolPath() { return VELMORA_TOOL_PATH; }
+
+ToolProcess::ToolProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
+    int in[2], out[2], err[2];
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return;
+
+    std::vector<std::string> argumentStrings{toolPath()};
+    argumentStrings.insert(argumentStrings.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& a : argumentStrings) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> environmentStrings;
+    for (char** e = environ; *e != nullptr; ++e) environmentStrings.emplace_back(*e);
+    environmentStrings.insert(environmentStrings.end(), environment.begin(), environment.end());
+    std::vector<char*> envp;
+    for (auto& e : environmentStrings) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::dup2(in[0], STDIN_FILENO);
+        ::dup2(out[1], STDOUT_FILENO);
+        ::dup2(err[1], STDERR_FILENO);
+        // A host starts the tool with default signal dispositions and mask.
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    ::close(err[1]);
+    input_ = in[1];
+    output_ = out[0];
+    error_ = err[0];
+}
+
+ToolProcess::~ToolProcess() {
+    if (!status_ && pid_ > 0) wait(std::chrono::milliseconds(0));
+    for (int fd : {input_, output_, error_})
+        if (fd >= 0) ::close(fd);
+}
+
+void ToolProcess::write(const std::string& text) {
+    // The tool may have exited already; a broken pipe is not the test's failure.
+    ::signal(SIGPIPE, SIG_IGN);
+    [[maybe_unused]] auto written = ::write(input_, text.data(), text.size());
+}
+
+void ToolProcess::closeInput() {
+    if (input_ >= 0) ::close(input_);
+    input_ = -1;
+}
+
+void ToolProcess::signal(int number) { ::kill(pid_, number); }
+
+std::optional<std::string> ToolProcess::readLine(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const auto newline = buffered_.find('\n');
+        if (newline != std::string::npos) {
+            std::string line = buffered_.substr(0, newline);
+            buffered_.erase(0, newline + 1);
+            return line;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return std::nullopt;
+        pollfd poll{output_, POLLIN, 0};
+        if (::poll(&poll, 1, static_cast<int>(left.count())) <= 0) continue;
+        char chunk[4096];
+        const ssize_t count = ::read(output_, chunk, sizeof chunk);
+        if (count <= 0) return std::nullopt;
+        buffered_.append(chunk, static_cast<std::size_t>(count));
+    }
+}
+
+std::vector<std::string> ToolProcess::readRemainingLines(std::chrono::milliseconds timeout) {
+    std::vector<std::string> lines;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (auto line = readLine(std::chrono::duration_cast<std::chrono::milliseconds>(
+               deadline - std::chrono::steady_clock::now()))) {
+        lines.push_back(*line);
+    }
+    return lines;
+}
+
+int ToolProcess::wait(std::chrono::milliseconds timeout) {
+    if (status_) return *status_;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    int status = 0;
+    while (::waitpid(pid_, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, &status, 0);
+            break;
+        }
+        ::usleep(10000);
+    }
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return *status_;
+}
+
+std::string ToolProcess::standardError() {
+    std::string text;
+    char chunk[4096];
+    ::fcntl(error_, F_SETFL, O_NONBLOCK);
+    ssize_t count;
+    while ((count = ::read(error_, chunk, sizeof chunk)) > 0) text.append(chunk, static_cast<std::size_t>(count));
+    return text;
+}
+
+}  // namespace velmora::testing

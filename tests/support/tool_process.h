@@ -1,0 +1,48 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace velmora::testing {
+
+// The real velmora-speech binary as a host runs it: its standard input, output
+// and error on pipes, signals, and the exit status.
+class ToolProcess {
+public:
+    // `environment` entries ("NAME=value") are added to this process's own.
+    ToolProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {});
+    ~ToolProcess();
+    ToolProcess(const ToolProcess&) = delete;
+    ToolProcess& operator=(const ToolProcess&) = delete;
+
+    void write(const std::string& text);
+    void closeInput();
+    void signal(int number);
+
+    // The next line on standard output, or nothing at the end of output or
+    // when `timeout` passes first.
+    std::optional<std::string> readLine(std::chrono::milliseconds timeout);
+    // Every remaining line until the process closes its output.
+    std::vector<std::string> readRemainingLines(std::chrono::milliseconds timeout);
+    // The exit status, or -1 for a death by signal. Kills the process when it
+    // has not ended within `timeout`.
+    int wait(std::chrono::milliseconds timeout);
+    std::string standardError();
+
+private:
+    pid_t pid_ = -1;
+    int input_ = -1;
+    int output_ = -1;
+    int error_ = -1;
+    std::string buffered_;
+    std::optional<int> status_;
+};
+
+// The path of the built binary.
+std::string toolPath();
+
+}  // namespace velmora::testing
