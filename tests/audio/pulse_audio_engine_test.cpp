@@ -1,0 +1,205 @@
+#include "platform/audio/pulse_audio_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+#include "tests/audio/recording_sink.h"
+#include "tests/audio/test_environment.h"
+#include "tests/audio/virtual_microphone.h"
+
+namespace velmora {
+namespace {
+
+using test::Recording;
+using test::RecordingSink;
+using test::VirtualMicrophone;
+
+constexpr std::uint32_t bufferFrames = 1024;
+
+bool hasBuffers(const Recording& r, std::size_t count) {
+    return r.frameLengths.size() >= count;
+}
+
+// A capture set-up: a virtual microphone in one format, an engine, a tap.
+struct MicrophoneFormat {
+    const char* name;
+    const char* options;
+    const char* playFormat;
+    int rate;
+    int channels;
+};
+
+class CaptureTest : public testing::TestWithParam<MicrophoneFormat> {
+protected:
+    void SetUp() override {
+        microphone_ = std::make_unique<VirtualMicrophone>(GetParam().options);
+        ASSERT_TRUE(microphone_->running());
+        engine_.inputNode().installTap(0, bufferFrames, engine_.inputNode().outputFormatForBus(0), sink_);
+    }
+
+    // A reproducible noise signal in the sink's own sample format, written
+    // as a raw file to play, and the floats it must come out as.
+    std::vector<float> writeSignal(const std::string& path) const {
+        const MicrophoneFormat& f = GetParam();
+        const std::size_t count = static_cast<std::size_t>(f.rate / 4) * f.channels;
+        std::vector<float> expected(count);
+        std::ofstream file(path, std::ios::binary);
+        std::uint32_t state = 12345;
+        for (float& value : expected) {
+            state = state * 1664525u + 1013904223u;
+            const auto sample = static_cast<std::int16_t>((state >> 16) % 40000 - 20000);
+            value = sample / 32768.0f;
+            if (std::string(f.playFormat) == "s16le") {
+                file.write(reinterpret_cast<const char*>(&sample), sizeof sample);
+            } else {
+                file.write(reinterpret_cast<const char*>(&value), sizeof value);
+            }
+        }
+        return expected;
+    }
+
+    std::unique_ptr<VirtualMicrophone> microphone_;
+    PulseAudioEngine engine_;
+    std::shared_ptr<RecordingSink> sink_ = std::make_shared<RecordingSink>();
+};
+
+TEST_P(CaptureTest, ReportsTheDefaultSourceFormat) {
+    const AudioFormat format = engine_.inputNode().outputFormatForBus(0);
+    EXPECT_EQ(format.sampleRate, GetParam().rate);
+    EXPECT_EQ(format.channelCount, static_cast<std::uint32_t>(GetParam().channels));
+}
+
+TEST_P(CaptureTest, DeliversTapSizedBuffersInTheSourceFormatOnOneAudioThread) {
+    ASSERT_EQ(engine_.start(), std::nullopt);
+    EXPECT_TRUE(engine_.isRunning());
+    ASSERT_TRUE(sink_->waitUntil([](const Recording& r) { return hasBuffers(r, 20); }));
+    engine_.stop();
+
+    const Recording r = sink_->recording();
+    for (std::uint32_t length : r.frameLengths) EXPECT_EQ(length, bufferFrames);
+    for (const AudioFormat& format : r.formats) {
+        EXPECT_EQ(format.sampleRate, GetParam().rate);
+        EXPECT_EQ(format.channelCount, static_cast<std::uint32_t>(GetParam().channels));
+    }
+    EXPECT_EQ(r.samples.size(), r.frameLengths.size() * bufferFrames * GetParam().channels);
+    ASSERT_EQ(r.threads.size(), 1u);
+    EXPECT_NE(*r.threads.begin(), std::this_thread::get_id());
+}
+
+TEST_P(CaptureTest, PlayedSignalComesOutBitExact) {
+    const std::string file = microphone_->folder() + "/signal.raw";
+    const std::vector<float> expected = writeSignal(file);
+    ASSERT_EQ(engine_.start(), std::nullopt);
+    ASSERT_TRUE(microphone_->play(file, GetParam().playFormat, GetParam().rate, GetParam().channels));
+
+    const auto containsSignal = [&](const Recording& r) {
+        return std::search(r.samples.begin(), r.samples.end(), expected.begin(), expected.end()) != r.samples.end();
+    };
+    EXPECT_TRUE(sink_->waitUntil(containsSignal));
+}
+
+TEST_P(CaptureTest, StopEndsDeliveryAndStartResumesIt) {
+    ASSERT_EQ(engine_.start(), std::nullopt);
+    ASSERT_TRUE(sink_->waitUntil([](const Recording& r) { return hasBuffers(r, 2); }));
+    engine_.stop();
+    EXPECT_FALSE(engine_.isRunning());
+    const std::size_t afterStop = sink_->recording().frameLengths.size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(sink_->recording().frameLengths.size(), afterStop);
+
+    ASSERT_EQ(engine_.start(), std::nullopt);
+    EXPECT_TRUE(sink_->waitUntil([&](const Recording& r) { return hasBuffers(r, afterStop + 2); }));
+}
+
+TEST_P(CaptureTest, RemovedTapHearsNothingMore) {
+    ASSERT_EQ(engine_.start(), std::nullopt);
+    ASSERT_TRUE(sink_->waitUntil([](const Recording& r) { return hasBuffers(r, 2); }));
+    engine_.inputNode().removeTap(0);
+    const std::size_t afterRemoval = sink_->recording().frameLengths.size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(sink_->recording().frameLengths.size(), afterRemoval);
+    EXPECT_TRUE(engine_.isRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, CaptureTest,
+                         testing::Values(MicrophoneFormat{"Mono16k", "--format 16k-mono", "s16le", 16000, 1},
+                                         MicrophoneFormat{"StereoFloat48k", "--format 48k-stereo-float",
+                                                          "float32le", 48000, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Ways the source can go away in the middle of a capture.
+struct SourceLoss {
+    const char* name;
+    void (VirtualMicrophone::*cause)() const;
+    const char* description;
+};
+
+class SourceLossTest : public testing::TestWithParam<SourceLoss> {};
+
+TEST_P(SourceLossTest, EndsCaptureWithOneFailure) {
+    VirtualMicrophone microphone;
+    ASSERT_TRUE(microphone.running());
+    PulseAudioEngine engine;
+    auto sink = std::make_shared<RecordingSink>();
+    engine.inputNode().installTap(0, bufferFrames, engine.inputNode().outputFormatForBus(0), sink);
+    ASSERT_EQ(engine.start(), std::nullopt);
+    ASSERT_TRUE(sink->waitUntil([](const Recording& r) { return hasBuffers(r, 1); }));
+
+    (microphone.*GetParam().cause)();
+    ASSERT_TRUE(sink->waitUntil([](const Recording& r) { return !r.failures.empty(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(sink->recording().failures, std::vector<std::string>{GetParam().description});
+    EXPECT_FALSE(engine.isRunning());
+    engine.stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, SourceLossTest,
+                         testing::Values(SourceLoss{"ServerKilled", &VirtualMicrophone::killServer,
+                                                    "Connection terminated"},
+                                         SourceLoss{"SourceRemoved", &VirtualMicrophone::removeSource,
+                                                    "Entity killed"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PulseAudioEngineTest, WithoutServerHasNoFormatAndCannotStart) {
+    setenv("PULSE_SERVER", ("unix:" + test::privateFolder() + "/no-server").c_str(), 1);
+    PulseAudioEngine engine;
+    const AudioFormat format = engine.inputNode().outputFormatForBus(0);
+    EXPECT_EQ(format.sampleRate, 0);
+    EXPECT_EQ(format.channelCount, 0u);
+    EXPECT_EQ(engine.start(), "Connection refused");
+    EXPECT_FALSE(engine.isRunning());
+}
+
+TEST(PulseAudioEngineTest, ServerWithoutSourceHasNoFormatAndCannotStart) {
+    VirtualMicrophone server("--no-source");
+    ASSERT_TRUE(server.running());
+    PulseAudioEngine engine;
+    const AudioFormat format = engine.inputNode().outputFormatForBus(0);
+    EXPECT_EQ(format.sampleRate, 0);
+    EXPECT_EQ(format.channelCount, 0u);
+    EXPECT_EQ(engine.start(), "No such entity");
+    EXPECT_FALSE(engine.isRunning());
+}
+
+// libpulse reports a broken client configuration as an error, which it
+// prints on stderr unless told otherwise; the test environment checks
+// that stderr stays empty.
+TEST(PulseAudioEngineTest, LibraryComplaintsStayOffStderr) {
+    const std::string config = test::privateFolder() + "/client.conf";
+    std::ofstream(config) << "not a setting\n";
+    setenv("PULSE_CLIENTCONFIG", config.c_str(), 1);
+    setenv("PULSE_SERVER", ("unix:" + test::privateFolder() + "/no-server").c_str(), 1);
+    PulseAudioEngine engine;
+    EXPECT_EQ(engine.inputNode().outputFormatForBus(0).channelCount, 0u);
+    unsetenv("PULSE_CLIENTCONFIG");
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,38 @@
+#include "tests/audio/recording_sink.h"
+
+#include <chrono>
+
+namespace velmora::test {
+
+void RecordingSink::append(const AudioBuffer& buffer) {
+    {
+        std::lock_guard lock(mutex_);
+        recording_.samples.insert(recording_.samples.end(), buffer.samples,
+                                  buffer.samples + std::size_t{buffer.frameLength} * buffer.format.channelCount);
+        recording_.frameLengths.push_back(buffer.frameLength);
+        recording_.formats.push_back(buffer.format);
+        recording_.threads.insert(std::this_thread::get_id());
+    }
+    changed_.notify_all();
+}
+
+void RecordingSink::captureFailed(const std::string& description) {
+    {
+        std::lock_guard lock(mutex_);
+        recording_.failures.push_back(description);
+        recording_.threads.insert(std::this_thread::get_id());
+    }
+    changed_.notify_all();
+}
+
+bool RecordingSink::waitUntil(const std::function<bool(const Recording&)>& done) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return done(recording_); });
+}
+
+Recording RecordingSink::recording() const {
+    std::lock_guard lock(mutex_);
+    return recording_;
+}
+
+}  // namespace velmora::test

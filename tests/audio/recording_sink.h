@@ -1,0 +1,41 @@
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/audio_format.h"
+
+namespace velmora::test {
+
+// What a tap was handed so far.
+struct Recording {
+    std::vector<float> samples;
+    std::vector<std::uint32_t> frameLengths;
+    std::vector<AudioFormat> formats;
+    std::set<std::thread::id> threads;
+    std::vector<std::string> failures;
+};
+
+// A tap that keeps everything it gets.
+class RecordingSink final : public AudioSink {
+public:
+    void append(const AudioBuffer& buffer) override;
+    void captureFailed(const std::string& description) override;
+
+    // Waits until `done` holds for the recording; false when it does not
+    // within a few seconds.
+    bool waitUntil(const std::function<bool(const Recording&)>& done);
+    Recording recording() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    Recording recording_;
+};
+
+}  // namespace velmora::test
