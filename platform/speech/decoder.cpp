@@ -1,0 +1,73 @@
+#include "platform/speech/decoder.h"
+
+#include <pocketsphinx.h>
+#include <sphinxbase/cmd_ln.h>
+#include <sphinxbase/err.h>
+
+#include <mutex>
+
+#include "platform/speech/live_cepstral_mean.h"
+
+namespace velmora {
+
+namespace {
+
+// Creating a decoder touches the library's global state (logging, argument
+// parsing), so it happens under one lock for the whole process, and the
+// library's logging to stderr is switched off before the first one.
+std::mutex creationMutex;
+std::once_flag loggingOff;
+
+cmd_ln_t* configuration(const ModelFiles& files) {
+    return cmd_ln_init(nullptr, ps_args(), TRUE,
+                       "-hmm", files.acousticModel.c_str(),
+                       "-lm", files.languageModel.c_str(),
+                       "-dict", files.dictionary.c_str(),
+                       "-maxhmmpf", "10000",
+                       "-remove_silence", "yes",
+                       "-remove_noise", "yes",
+                       "-fwdflat", "yes",
+                       "-bestpath", "yes",
+                       static_cast<const char*>(nullptr));
+}
+
+}  // namespace
+
+Decoder::Loaded Decoder::load(const ModelFiles& files) {
+    if (const auto unreadable = firstUnreadableFile(files)) {
+        return {nullptr, "The speech model file " + unreadable->string() + " is missing or unreadable."};
+    }
+
+    std::lock_guard lock(creationMutex);
+    std::call_once(loggingOff, [] { err_set_logfp(nullptr); });
+    cmd_ln_t* config = configuration(files);
+    if (config == nullptr) return {nullptr, "The speech engine rejected its settings."};
+    ps_decoder_t* decoder = ps_init(config);
+    cmd_ln_free_r(config);
+    if (decoder == nullptr) return {nullptr, "The speech model in " + files.acousticModel.string() + " could not be loaded."};
+    return {std::unique_ptr<Decoder>(new Decoder(decoder)), {}};
+}
+
+Decoder::Decoder(ps_decoder_s* decoder)
+    : decoder_(decoder), mean_(std::make_unique<LiveCepstralMean>(decoder)) {}
+
+Decoder::~Decoder() { ps_free(decoder_); }
+
+bool Decoder::startUtterance() { return ps_start_utt(decoder_) == 0; }
+
+bool Decoder::process(std::span<const std::int16_t> samples) {
+    if (ps_process_raw(decoder_, samples.data(), samples.size(), FALSE, FALSE) < 0) return false;
+    mean_->update();
+    return true;
+}
+
+bool Decoder::inSpeech() const { return ps_get_in_speech(decoder_) != 0; }
+
+std::string Decoder::hypothesis() {
+    const char* text = ps_get_hyp(decoder_, nullptr);
+    return text != nullptr ? text : "";
+}
+
+bool Decoder::endUtterance() { return ps_end_utt(decoder_) == 0; }
+
+}  // namespace velmora

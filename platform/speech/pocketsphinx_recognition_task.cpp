@@ -1,0 +1,127 @@
+#include "platform/speech/pocketsphinx_recognition_task.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "platform/speech/audio_converter.h"
+#include "platform/speech/utterance_segmenter.h"
+
+namespace velmora {
+
+namespace {
+
+// 64 ms at 16 kHz: how often pauses are looked for and partial results made,
+// also when a backlog is taken at once.
+constexpr std::size_t chunkSamples = 1024;
+
+}  // namespace
+
+struct PocketsphinxRecognitionTask::Work {
+    ModelFiles files;
+    std::shared_ptr<RecognitionRequest> request;
+    RecognitionHandler handler;
+
+    // Held while the handler runs, so cancel() returns only after a call in
+    // progress; recursive because the handler may itself cancel.
+    std::recursive_mutex mutex;
+    bool cancelled = false;
+
+    void run();
+    bool decode(UtteranceSegmenter& segmenter);
+    bool isCancelled();
+    // False once cancelled: nothing is delivered then, and the work stops.
+    bool deliver(std::optional<RecognitionResult> result, std::optional<RecognitionError> error);
+    void fail(std::string description) { deliver(std::nullopt, RecognitionError{std::move(description)}); }
+};
+
+void PocketsphinxRecognitionTask::Work::run() {
+    auto loaded = Decoder::load(files);
+    if (!loaded.decoder) return fail(loaded.error);
+    if (isCancelled()) return;
+    UtteranceSegmenter segmenter(std::move(loaded.decoder));
+    if (!segmenter.start()) return fail("The speech engine could not start decoding.");
+    if (decode(segmenter)) deliver(RecognitionResult{{segmenter.transcript().formatted(request->addsPunctuation())}, true}, std::nullopt);
+}
+
+// True when all audio was decoded and the final result is due.
+bool PocketsphinxRecognitionTask::Work::decode(UtteranceSegmenter& segmenter) {
+    const bool reportsPartials = request->shouldReportPartialResults();
+    const bool capitalised = request->addsPunctuation();
+    AudioConverter converter;
+    RecognitionRequest::Audio audio;
+    std::vector<std::int16_t> converted;
+    std::string reported;
+
+    while (request->take(audio)) {
+        if (audio.failure) {
+            fail("Audio capture failed: " + *audio.failure);
+            return false;
+        }
+        converted.clear();
+        if (!converter.convert(audio.samples, audio.format, converted)) {
+            fail("The captured audio format cannot be converted for the speech engine.");
+            return false;
+        }
+        if (audio.ended) converter.drain(converted);
+
+        for (std::size_t offset = 0; offset < converted.size(); offset += chunkSamples) {
+            if (isCancelled()) return false;
+            const auto length = std::min(chunkSamples, converted.size() - offset);
+            if (!segmenter.process(std::span(converted).subspan(offset, length))) {
+                fail("The speech engine failed while decoding.");
+                return false;
+            }
+            if (!reportsPartials) continue;
+            auto text = segmenter.transcript().formatted(capitalised);
+            if (text == reported) continue;
+            reported = text;
+            if (!deliver(RecognitionResult{{std::move(text)}, false}, std::nullopt)) return false;
+        }
+
+        if (audio.ended) {
+            if (segmenter.finish()) return true;
+            fail("The speech engine failed while finishing the last utterance.");
+            return false;
+        }
+    }
+    return false;
+}
+
+bool PocketsphinxRecognitionTask::Work::isCancelled() {
+    std::lock_guard lock(mutex);
+    return cancelled;
+}
+
+bool PocketsphinxRecognitionTask::Work::deliver(std::optional<RecognitionResult> result,
+                                               std::optional<RecognitionError> error) {
+    std::lock_guard lock(mutex);
+    if (cancelled) return false;
+    handler(std::move(result), std::move(error));
+    return true;
+}
+
+PocketsphinxRecognitionTask::PocketsphinxRecognitionTask(ModelFiles files, std::shared_ptr<RecognitionRequest> request,
+                                                         RecognitionHandler handler)
+    : work_(std::make_shared<Work>(std::move(files), std::move(request), std::move(handler))),
+      worker_([work = work_] { work->run(); }) {}
+
+PocketsphinxRecognitionTask::~PocketsphinxRecognitionTask() {
+    cancel();
+    if (worker_.get_id() == std::this_thread::get_id()) {
+        worker_.detach();
+    } else {
+        worker_.join();
+    }
+}
+
+void PocketsphinxRecognitionTask::cancel() {
+    {
+        std::lock_guard lock(work_->mutex);
+        work_->cancelled = true;
+    }
+    work_->request->interrupt();
+}
+
+}  // namespace velmora

@@ -1,0 +1,19 @@
+#include "platform/speech/pocketsphinx_speech_recognizer.h"
+
+#include "platform/speech/pocketsphinx_recognition_task.h"
+
+namespace velmora {
+
+PocketsphinxSpeechRecognizer::PocketsphinxSpeechRecognizer(ModelFiles files) : files_(std::move(files)) {}
+
+// Every model this service knows runs on the computer itself.
+bool PocketsphinxSpeechRecognizer::supportsOnDeviceRecognition() const { return true; }
+
+bool PocketsphinxSpeechRecognizer::isAvailable() const { return !firstUnreadableFile(files_); }
+
+std::unique_ptr<RecognitionTask> PocketsphinxSpeechRecognizer::recognitionTask(
+    std::shared_ptr<RecognitionRequest> request, RecognitionHandler handler) {
+    return std::make_unique<PocketsphinxRecognitionTask>(files_, std::move(request), std::move(handler));
+}
+
+}  // namespace velmora

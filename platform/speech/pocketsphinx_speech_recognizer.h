@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/speech/model_files.h"
+#include "platform/speech_recognizer.h"
+
+namespace velmora {
+
+// A recognizer for one installed model. Holding one costs nothing: the model
+// is loaded by each task, on the task's thread.
+class PocketsphinxSpeechRecognizer final : public SpeechRecognizer {
+public:
+    explicit PocketsphinxSpeechRecognizer(ModelFiles files);
+
+    bool supportsOnDeviceRecognition() const override;
+    bool isAvailable() const override;
+    std::unique_ptr<RecognitionTask> recognitionTask(std::shared_ptr<RecognitionRequest> request,
+                                                     RecognitionHandler handler) override;
+
+private:
+    ModelFiles files_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+namespace velmora {
+
+// The XDG base directories for data, most important first: $XDG_DATA_HOME
+// (default $HOME/.local/share), then each entry of $XDG_DATA_DIRS (default
+// /usr/local/share:/usr/share). Unset, empty and relative values are ignored,
+// as the XDG rules ask. Null arguments stand for unset variables.
+std::vector<std::filesystem::path> xdgDataDirectories(const char* dataHome, const char* home, const char* dataDirs);
+
+// The same, read from this process's environment.
+std::vector<std::filesystem::path> xdgDataDirectoriesFromEnvironment();
+
+}  // namespace velmora

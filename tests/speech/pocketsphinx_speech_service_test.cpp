@@ -1,0 +1,283 @@
+#include "platform/speech/pocketsphinx_speech_service.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <thread>
+
+#include "tests/speech/support/audio_feeder.h"
+#include "tests/speech/support/microphone_audio.h"
+#include "tests/speech/support/recordings.h"
+#include "tests/speech/support/result_log.h"
+#include "tests/speech/support/word_error_rate.h"
+
+namespace velmora {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::Pace;
+using testing::ResultLog;
+
+constexpr auto generousTimeout = std::chrono::seconds(120);
+
+testing::Recording recording(const std::string& name) {
+    for (auto& recording : testing::transcribedRecordings()) {
+        if (recording.name == name) return recording;
+    }
+    ADD_FAILURE() << "no recording " << name;
+    return {};
+}
+
+std::shared_ptr<RecognitionRequest> newRequest(bool punctuation = false) {
+    auto request = std::make_shared<RecognitionRequest>();
+    request->setShouldReportPartialResults(true);
+    request->setRequiresOnDeviceRecognition(true);
+    request->setAddsPunctuation(punctuation);
+    return request;
+}
+
+// Whatever else came, the last call is the one final result and every call
+// before it is a partial.
+void expectPartialsThenOneFinal(const std::vector<ResultLog::Call>& calls) {
+    ASSERT_FALSE(calls.empty());
+    EXPECT_TRUE(calls.back().isFinal()) << (calls.back().error ? calls.back().error->description : "");
+    for (std::size_t i = 0; i + 1 < calls.size(); ++i) EXPECT_TRUE(calls[i].isPartial()) << "call " << i;
+}
+
+std::string finalText(const std::vector<ResultLog::Call>& calls) {
+    return !calls.empty() && calls.back().isFinal() ? calls.back().result->bestTranscription.formattedString : "";
+}
+
+class SpeechServiceTest : public ::testing::Test {
+protected:
+    std::vector<ResultLog::Call> recognise(const testing::MicrophoneAudio& audio, bool punctuation = false) {
+        auto request = newRequest(punctuation);
+        ResultLog log;
+        auto task = english->recognitionTask(request, log.handler());
+        testing::feed(*request, audio);
+        request->endAudio();
+        EXPECT_TRUE(log.waitForEnd(generousTimeout));
+        task.reset();
+        return log.calls();
+    }
+
+    PocketsphinxSpeechService service;
+    std::shared_ptr<SpeechRecognizer> english = service.recognizer({"en_US"});
+};
+
+TEST_F(SpeechServiceTest, EnglishIsOnDeviceAndAvailable) {
+    ASSERT_TRUE(english);
+    EXPECT_TRUE(english->supportsOnDeviceRecognition());
+    EXPECT_TRUE(english->isAvailable());
+    EXPECT_FALSE(service.recognizer({"fr_FR"}));
+    EXPECT_FALSE(service.recognizer({"../en_US"}));
+}
+
+// pocketsphinx_continuous -infile on the same 16 kHz files scores a combined
+// WER of 0.375 (36 errors in 96 words, measured on Debian 12; bench/speech/run
+// measures both side by side). Through a 48 kHz stereo microphone path this
+// service must still beat it; it measured 0.292.
+TEST_F(SpeechServiceTest, TranscribesRecordedSpeechBetterThanTheEngineProgram) {
+    testing::WordErrors total;
+    for (const auto& recording : testing::transcribedRecordings()) {
+        SCOPED_TRACE(recording.name);
+        const auto audio = testing::asMicrophoneAudio(recording);
+        ASSERT_FALSE(audio.samples.empty());
+        const auto calls = recognise(audio);
+        expectPartialsThenOneFinal(calls);
+        const auto text = finalText(calls);
+        total += testing::wordErrors(recording.reference, text);
+        std::cout << recording.name << ": " << text << '\n';
+    }
+    std::cout << "combined WER " << total.rate() << " over " << total.referenceWords << " words\n";
+    EXPECT_LT(total.rate(), 0.35);
+}
+
+TEST_F(SpeechServiceTest, PartialResultsArriveWhileAudioFlows) {
+    const auto audio = testing::asMicrophoneAudio(recording("sense_and_sensibility_01_austen_64kb-0870"));
+    const std::size_t frames = audio.samples.size() / audio.format.channelCount;
+    auto request = newRequest();
+    ResultLog log;
+    auto task = english->recognitionTask(request, log.handler());
+
+    testing::feed(*request, audio, Pace::asFastAsPossible, 0, frames / 2);
+    EXPECT_TRUE(log.waitForPartial(generousTimeout));
+    testing::feed(*request, audio, Pace::asFastAsPossible, frames / 2);
+    request->endAudio();
+    ASSERT_TRUE(log.waitForEnd(generousTimeout));
+    task.reset();
+
+    const auto calls = log.calls();
+    expectPartialsThenOneFinal(calls);
+    for (std::size_t i = 1; i + 1 < calls.size(); ++i) {
+        EXPECT_NE(calls[i].result->bestTranscription.formattedString,
+                  calls[i - 1].result->bestTranscription.formattedString)
+            << "partial " << i << " repeats the one before";
+    }
+}
+
+TEST_F(SpeechServiceTest, PunctuationCapitalisesTheTranscript) {
+    const auto calls = recognise(testing::asMicrophoneAudio(recording("goforward")), true);
+    expectPartialsThenOneFinal(calls);
+    const auto text = finalText(calls);
+    ASSERT_FALSE(text.empty());
+    EXPECT_TRUE(std::isupper(static_cast<unsigned char>(text.front()))) << text;
+}
+
+TEST_F(SpeechServiceTest, AudioAppendedBeforeTheTaskStartsIsDecoded) {
+    const auto goforward = recording("goforward");
+    const auto audio = testing::asMicrophoneAudio(goforward);
+    auto request = newRequest();
+    testing::feed(*request, audio);
+    request->endAudio();
+    ResultLog log;
+    auto task = english->recognitionTask(request, log.handler());
+    ASSERT_TRUE(log.waitForEnd(generousTimeout));
+    task.reset();
+
+    const auto calls = log.calls();
+    expectPartialsThenOneFinal(calls);
+    EXPECT_LE(testing::wordErrors(goforward.reference, finalText(calls)).rate(), 0.25) << finalText(calls);
+}
+
+TEST_F(SpeechServiceTest, AudioWithoutSpeechGivesAnEmptyFinalResult) {
+    testing::MicrophoneAudio silence{std::vector<float>(2 * 48000 * 2, 0.0f), {48000, 2}};
+    const auto calls = recognise(silence);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_TRUE(calls.back().isFinal());
+    EXPECT_EQ(finalText(calls), "");
+}
+
+TEST_F(SpeechServiceTest, CaptureFailureEndsWithOneError) {
+    const auto audio = testing::asMicrophoneAudio(recording("goforward"));
+    auto request = newRequest();
+    ResultLog log;
+    auto task = english->recognitionTask(request, log.handler());
+    testing::feed(*request, audio, Pace::asFastAsPossible, 0, 16000);
+    request->captureFailed("the microphone was unplugged");
+    ASSERT_TRUE(log.waitForEnd(generousTimeout));
+    task.reset();
+
+    const auto calls = log.calls();
+    ASSERT_TRUE(calls.back().error);
+    EXPECT_NE(calls.back().error->description.find("the microphone was unplugged"), std::string::npos);
+    for (std::size_t i = 0; i + 1 < calls.size(); ++i) EXPECT_TRUE(calls[i].isPartial());
+}
+
+TEST_F(SpeechServiceTest, NoCallAfterCancelReturns) {
+    const auto audio = testing::asMicrophoneAudio(recording("sense_and_sensibility_01_austen_64kb-0870"));
+    const std::size_t frames = audio.samples.size() / audio.format.channelCount;
+    auto request = newRequest();
+    ResultLog log;
+    auto task = english->recognitionTask(request, log.handler());
+    testing::feed(*request, audio, Pace::asFastAsPossible, 0, frames / 2);
+    ASSERT_TRUE(log.waitForPartial(generousTimeout));
+
+    task->cancel();
+    const auto callsAtCancel = log.calls().size();
+    testing::feed(*request, audio, Pace::asFastAsPossible, frames / 2);
+    request->endAudio();
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(log.calls().size(), callsAtCancel);
+    task.reset();
+    EXPECT_EQ(log.calls().size(), callsAtCancel);
+    for (const auto& call : log.calls()) EXPECT_TRUE(call.isPartial());
+}
+
+TEST_F(SpeechServiceTest, CancelWhileTheModelLoadsOrNoAudioComes) {
+    for (bool withAudio : {false, true}) {
+        SCOPED_TRACE(withAudio ? "with audio" : "without audio");
+        auto request = newRequest();
+        if (withAudio) {
+            testing::feed(*request, testing::asMicrophoneAudio(recording("goforward")));
+            request->endAudio();
+        }
+        ResultLog log;
+        auto task = english->recognitionTask(request, log.handler());
+        task->cancel();
+        task.reset();
+        EXPECT_TRUE(log.calls().empty());
+    }
+}
+
+TEST_F(SpeechServiceTest, HandlerMayCancelItsOwnTask) {
+    const auto audio = testing::asMicrophoneAudio(recording("goforward"));
+    auto request = newRequest();
+    std::atomic<RecognitionTask*> self = nullptr;
+    std::atomic<int> calls = 0;
+    ResultLog log;
+    auto record = log.handler();
+    auto task = english->recognitionTask(request, [&](auto result, auto error) {
+        ++calls;
+        record(result, error);
+        self.load()->cancel();
+    });
+    self = task.get();
+    testing::feed(*request, audio);
+    request->endAudio();
+    ASSERT_TRUE(log.waitForPartial(generousTimeout) || log.waitForEnd(1s));
+    task.reset();
+    EXPECT_EQ(calls, 1);
+}
+
+// Every library the service uses stays quiet: stdout carries the host's
+// records and stderr must stay empty.
+TEST_F(SpeechServiceTest, DecodingWritesNothingToStdoutOrStderr) {
+    const auto audio = testing::asMicrophoneAudio(recording("goforward"));
+    char path[] = "/tmp/velmora-speech-output-XXXXXX";
+    const int capture = mkstemp(path);
+    ASSERT_GE(capture, 0);
+    std::cout.flush();
+    const int savedOut = dup(1);
+    const int savedErr = dup(2);
+    dup2(capture, 1);
+    dup2(capture, 2);
+
+    std::vector<ResultLog::Call> calls;
+    {
+        auto request = newRequest();
+        ResultLog log;
+        auto task = english->recognitionTask(request, log.handler());
+        testing::feed(*request, audio);
+        request->endAudio();
+        log.waitForEnd(generousTimeout);
+        task.reset();
+        auto failing = service.recognizer({"xx_XX"});  // not installed: must not log either
+        calls = log.calls();
+    }
+
+    fflush(stdout);
+    fflush(stderr);
+    dup2(savedOut, 1);
+    dup2(savedErr, 2);
+    close(savedOut);
+    close(savedErr);
+    struct stat written {};
+    fstat(capture, &written);
+    close(capture);
+    unlink(path);
+    EXPECT_EQ(written.st_size, 0);
+    expectPartialsThenOneFinal(calls);
+}
+
+class AlsaPrompts : public SpeechServiceTest, public ::testing::WithParamInterface<testing::Recording> {};
+
+TEST_P(AlsaPrompts, GiveATranscript) {
+    const auto audio = testing::asMicrophoneAudio(GetParam());
+    ASSERT_FALSE(audio.samples.empty());
+    const auto calls = recognise(audio);
+    expectPartialsThenOneFinal(calls);
+    EXPECT_FALSE(finalText(calls).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Recorded48kHz, AlsaPrompts, ::testing::ValuesIn(testing::alsaPrompts()),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,47 @@
+#include "tests/speech/support/recordings.h"
+
+#include <fstream>
+#include <regex>
+
+namespace velmora::testing {
+
+namespace {
+
+const std::filesystem::path testData = "/usr/share/pocketsphinx/test/data";
+
+// Lines like "<s> ten of clubs  </s> (001)".
+std::vector<Recording> fromTranscription(const std::filesystem::path& transcription) {
+    static const std::regex line(R"(<s>\s*(.*?)\s*</s>\s*\((\S+)\))");
+    std::vector<Recording> recordings;
+    std::ifstream in(transcription);
+    for (std::string text; std::getline(in, text);) {
+        std::smatch match;
+        if (!std::regex_search(text, match, line)) continue;
+        const std::string id = match[2];
+        recordings.push_back({id, transcription.parent_path() / (id + ".wav"), match[1], false});
+    }
+    return recordings;
+}
+
+}  // namespace
+
+std::vector<Recording> transcribedRecordings() {
+    auto recordings = fromTranscription(testData / "librivox/transcription");
+    for (auto& card : fromTranscription(testData / "cards/cards.transcription")) {
+        card.name = "cards-" + card.name;
+        recordings.push_back(std::move(card));
+    }
+    recordings.push_back({"goforward", testData / "goforward.raw", "go forward ten meters", true});
+    return recordings;
+}
+
+std::vector<Recording> alsaPrompts() {
+    std::vector<Recording> prompts;
+    for (const char* name : {"Front_Center", "Front_Left", "Front_Right", "Rear_Center", "Rear_Left", "Rear_Right",
+                             "Side_Left", "Side_Right"}) {
+        prompts.push_back({name, std::filesystem::path("/usr/share/sounds/alsa") / (std::string(name) + ".wav"), "", false});
+    }
+    return prompts;
+}
+
+}  // namespace velmora::testing

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace velmora::testing {
+
+// A recording of real speech that comes with Debian's pocketsphinx packages.
+struct Recording {
+    std::string name;
+    std::filesystem::path file;
+    std::string reference;  // what was said, lower case; empty when unknown
+    bool rawPcm16k = false;  // headerless 16 kHz signed 16-bit mono
+};
+
+// The pocketsphinx test recordings with their transcripts: librivox, cards
+// and goforward, 16 kHz speech read by people.
+std::vector<Recording> transcribedRecordings();
+
+// The ALSA channel prompts ("front center", ...), 48 kHz, no transcripts kept.
+std::vector<Recording> alsaPrompts();
+
+}  // namespace velmora::testing

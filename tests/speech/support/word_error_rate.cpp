@@ -1,0 +1,48 @@
+#include "tests/speech/support/word_error_rate.h"
+
+#include <algorithm>
+#include <cctype>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace velmora::testing {
+
+namespace {
+
+std::vector<std::string> lowerCaseWords(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::istringstream in(lower);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+}  // namespace
+
+WordErrors& WordErrors::operator+=(const WordErrors& other) {
+    errors += other.errors;
+    referenceWords += other.referenceWords;
+    return *this;
+}
+
+WordErrors wordErrors(std::string_view reference, std::string_view hypothesis) {
+    const auto said = lowerCaseWords(reference);
+    const auto heard = lowerCaseWords(hypothesis);
+    // One row of the Levenshtein table at a time.
+    std::vector<std::size_t> previous(heard.size() + 1);
+    std::vector<std::size_t> current(heard.size() + 1);
+    for (std::size_t j = 0; j <= heard.size(); ++j) previous[j] = j;
+    for (std::size_t i = 1; i <= said.size(); ++i) {
+        current[0] = i;
+        for (std::size_t j = 1; j <= heard.size(); ++j) {
+            const std::size_t substitution = previous[j - 1] + (said[i - 1] == heard[j - 1] ? 0 : 1);
+            current[j] = std::min({substitution, previous[j] + 1, current[j - 1] + 1});
+        }
+        std::swap(previous, current);
+    }
+    return {previous[heard.size()], said.size()};
+}
+
+}  // namespace velmora::testing

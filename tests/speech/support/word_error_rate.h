@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace velmora::testing {
+
+// Word-level edit distance between what was said and what was recognised.
+struct WordErrors {
+    std::size_t errors = 0;          // substitutions + deletions + insertions
+    std::size_t referenceWords = 0;
+
+    WordErrors& operator+=(const WordErrors& other);
+    double rate() const { return referenceWords == 0 ? 0.0 : double(errors) / double(referenceWords); }
+};
+
+// Case-insensitive; words are separated by white space.
+WordErrors wordErrors(std::string_view reference, std::string_view hypothesis);
+
+}  // namespace velmora::testing

@@ -1,0 +1,53 @@
+#include "platform/speech/transcript.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace velmora {
+namespace {
+
+struct TranscriptCase {
+    std::string name;
+    std::vector<std::string> finishedUtterances;
+    std::string current;
+    bool capitalised;
+    std::string expected;
+};
+
+class TranscriptFormatting : public ::testing::TestWithParam<TranscriptCase> {};
+
+TEST_P(TranscriptFormatting, GivesPlainWords) {
+    const auto& param = GetParam();
+    Transcript transcript;
+    for (const auto& utterance : param.finishedUtterances) {
+        transcript.setCurrent(utterance);
+        transcript.finishCurrent(utterance);
+    }
+    transcript.setCurrent(param.current);
+    EXPECT_EQ(transcript.formatted(param.capitalised), param.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TranscriptFormatting,
+    ::testing::Values(
+        TranscriptCase{"SilenceAndNoiseTokensDropped", {}, "<s> go <sil> forward [NOISE] ++BREATH++ ten +NSN+ </s>",
+                       false, "go forward ten"},
+        TranscriptCase{"PronunciationVariantsStripped", {}, "read(2) the(3) book", false, "read the book"},
+        TranscriptCase{"OnlyDigitsMakeAVariant", {}, "a(b) (2) c()", false, "a(b) (2) c()"},
+        TranscriptCase{"WhiteSpaceCollapsed", {}, "  go \t forward\n ten  ", false, "go forward ten"},
+        TranscriptCase{"NothingButFillers", {"<sil> [NOISE]"}, "<s> </s>", true, ""},
+        TranscriptCase{"UtterancesJoinedWithOneSpace", {"go forward", "<sil>", "ten"}, "meters", false,
+                       "go forward ten meters"},
+        TranscriptCase{"EmptyCurrentUtterance", {"go forward"}, "", false, "go forward"},
+        TranscriptCase{"NoCapitalsWithoutPunctuation", {}, "i think i'm here", false, "i think i'm here"},
+        TranscriptCase{"PronounAndContractionsCapitalised", {"i said"}, "i'm sure i've seen i'll go i'd it is", true,
+                       "I said I'm sure I've seen I'll go I'd it is"},
+        TranscriptCase{"FirstLetterCapitalised", {"island"}, "ice", true, "Island ice"},
+        TranscriptCase{"WordsStartingWithIUntouched", {}, "if it is ice", true, "If it is ice"},
+        TranscriptCase{"NonAsciiFirstLetter", {}, "élan vital", true, "Élan vital"}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,33 @@
+#include "tests/speech/support/word_error_rate.h"
+
+#include <gtest/gtest.h>
+
+namespace velmora::testing {
+namespace {
+
+struct WerCase {
+    const char* name;
+    const char* reference;
+    const char* hypothesis;
+    std::size_t errors;
+};
+
+class WordErrorRate : public ::testing::TestWithParam<WerCase> {};
+
+TEST_P(WordErrorRate, CountsEditsAgainstTheReference) {
+    const auto& param = GetParam();
+    const auto result = wordErrors(param.reference, param.hypothesis);
+    EXPECT_EQ(result.errors, param.errors);
+    EXPECT_EQ(result.referenceWords, 4u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WordErrorRate,
+                         ::testing::Values(WerCase{"Same", "go forward ten meters", "Go forward  ten meters", 0},
+                                           WerCase{"Substitution", "go forward ten meters", "go forward two meters", 1},
+                                           WerCase{"Deletion", "go forward ten meters", "go ten meters", 1},
+                                           WerCase{"Insertion", "go forward ten meters", "go go forward ten meters", 1},
+                                           WerCase{"Nothing", "go forward ten meters", "", 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace velmora::testing
