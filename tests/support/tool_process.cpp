@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <map>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,20 +15,24 @@ namespace velmora::testing {
 
 std::string toolPath() { return VELMORA_TOOL_PATH; }
 
-ToolProcess::ToolProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
+ToolProcess::ToolProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+                         const std::string& waitingInput) {
     int in[2], out[2], err[2];
     if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return;
+    [[maybe_unused]] auto written = ::write(in[1], waitingInput.data(), waitingInput.size());
 
     std::vector<std::string> argumentStrings{toolPath()};
     argumentStrings.insert(argumentStrings.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (auto& a : argumentStrings) argv.push_back(a.data());
     argv.push_back(nullptr);
-    std::vector<std::string> environmentStrings;
-    for (char** e = environ; *e != nullptr; ++e) environmentStrings.emplace_back(*e);
-    environmentStrings.insert(environmentStrings.end(), environment.begin(), environment.end());
+    // Later entries replace earlier ones of the same name.
+    std::map<std::string, std::string> variables;
+    const auto add = [&](const std::string& entry) { variables[entry.substr(0, entry.find('='))] = entry; };
+    for (char** e = environ; *e != nullptr; ++e) add(*e);
+    for (const auto& entry : environment) add(entry);
     std::vector<char*> envp;
-    for (auto& e : environmentStrings) envp.push_back(e.data());
+    for (auto& [name, entry] : variables) envp.push_back(entry.data());
     envp.push_back(nullptr);
 
     pid_ = ::fork();

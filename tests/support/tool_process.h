@@ -13,8 +13,11 @@ namespace velmora::testing {
 // and error on pipes, signals, and the exit status.
 class ToolProcess {
 public:
-    // `environment` entries ("NAME=value") are added to this process's own.
-    ToolProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {});
+    // `environment` entries ("NAME=value") are added to this process's own,
+    // replacing those of the same name. `waitingInput` is on standard input
+    // before the tool starts.
+    ToolProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {},
+                const std::string& waitingInput = "");
     ~ToolProcess();
     ToolProcess(const ToolProcess&) = delete;
     ToolProcess& operator=(const ToolProcess&) = delete;

@@ -1,0 +1,230 @@
+// Whole dictations through the real binary: recorded human speech played into
+// a virtual microphone, the tool driven the way the host drives it.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+#include "tests/support/tool_process.h"
+#include "tests/support/virtual_microphone.h"
+
+namespace velmora::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+std::set<std::string> wordsOf(const std::string& text) {
+    std::set<std::string> words;
+    std::istringstream stream(text);
+    for (std::string word; stream >> word;) {
+        for (auto& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        words.insert(word);
+    }
+    return words;
+}
+
+std::size_t wordsInCommon(const std::string& transcript, const std::string& reference) {
+    std::size_t common = 0;
+    for (const auto& word : wordsOf(transcript)) common += wordsOf(reference).count(word);
+    return common;
+}
+
+// Reads records until the terminal one, checking the order rules on the way.
+struct Stream {
+    std::vector<json> records;
+    bool sawReady = false;
+    int partials = 0;
+    int silences = 0;
+};
+
+std::string typeOf(const json& record) { return record.value("type", ""); }
+
+void expectWellOrdered(const std::vector<json>& records) {
+    ASSERT_FALSE(records.empty());
+    bool partialSeen = false;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const std::string type = typeOf(records[i]);
+        if (type == "ready") EXPECT_EQ(i, 0u) << "ready comes first";
+        if (type == "partial") partialSeen = true;
+        if (type == "silence") {
+            EXPECT_TRUE(partialSeen) << "no silence before the first partial";
+            EXPECT_NE(typeOf(records[i - 1]), "silence") << "no silence right after silence";
+        }
+        const bool terminal = type == "final" || type == "error";
+        EXPECT_EQ(terminal, i + 1 == records.size()) << "one terminal record, the last line";
+    }
+}
+
+std::vector<json> parse(const std::vector<std::string>& lines) {
+    std::vector<json> records;
+    for (const auto& line : lines) records.push_back(json::parse(line));
+    return records;
+}
+
+class LiveDictation : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { microphone = new VirtualMicrophone(); }
+    static void TearDownTestSuite() {
+        delete microphone;
+        microphone = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(microphone->started()); }
+
+    static std::unique_ptr<ToolProcess> startTool(const std::vector<std::string>& arguments = {}) {
+        return std::make_unique<ToolProcess>(arguments, microphone->environment());
+    }
+
+    static VirtualMicrophone* microphone;
+};
+
+VirtualMicrophone* LiveDictation::microphone = nullptr;
+
+TEST_F(LiveDictation, SpeechGivesPartialsThenOneSilenceAndTheStopLineGivesTheTranscript) {
+    const Recording speech = librivoxRecording(880);
+    auto tool = startTool();
+    ASSERT_EQ(tool->readLine(20s), R"({"type":"ready"})");
+
+    // Audio played before the stream connects is lost, as with a real microphone.
+    auto playing = microphone->playInBackground(speech.path);
+    std::vector<std::string> lines{R"({"type":"ready"})"};
+    while (auto line = tool->readLine(15s)) {
+        lines.push_back(*line);
+        if (typeOf(json::parse(*line)) == "silence") break;
+    }
+    ASSERT_TRUE(playing.get());
+    // Lines that only look like the stop line do not stop the run.
+    tool->write("Stop\n\nstop now\nSTOP\n");
+    EXPECT_EQ(tool->readLine(1s), std::nullopt);
+    tool->write(" \tstop\r\n");
+    const auto rest = tool->readRemainingLines(10s);
+    lines.insert(lines.end(), rest.begin(), rest.end());
+    EXPECT_EQ(tool->wait(10s), 0);
+
+    const auto records = parse(lines);
+    expectWellOrdered(records);
+    int partials = 0, silences = 0;
+    for (const auto& record : records) {
+        partials += typeOf(record) == "partial";
+        silences += typeOf(record) == "silence";
+    }
+    EXPECT_GE(partials, 2);
+    EXPECT_EQ(silences, 1);
+    const json& final = records.back();
+    EXPECT_EQ(typeOf(final), "final");
+    EXPECT_EQ(final.size(), 2u);
+    EXPECT_GE(wordsInCommon(final.value("text", ""), speech.words), 4u) << final.dump();
+    EXPECT_EQ(tool->standardError(), "");
+}
+
+enum class Trigger { stopLine, endOfInput, terminate, interrupt };
+
+class LiveStopTrigger : public LiveDictation, public ::testing::WithParamInterface<Trigger> {};
+
+TEST_P(LiveStopTrigger, EndsTheRunWithTheTranscriptAndStatusZero) {
+    const Recording speech = librivoxRecording(930);
+    auto tool = startTool();
+    ASSERT_EQ(tool->readLine(20s), R"({"type":"ready"})");
+    auto playing = microphone->playInBackground(speech.path);
+    std::vector<std::string> lines{R"({"type":"ready"})"};
+    // Stop once the speaker has paused, with recognition under way.
+    while (auto line = tool->readLine(15s)) {
+        lines.push_back(*line);
+        if (typeOf(json::parse(*line)) == "silence") break;
+    }
+    switch (GetParam()) {
+        case Trigger::stopLine: tool->write("stop\n"); break;
+        case Trigger::endOfInput: tool->closeInput(); break;
+        case Trigger::terminate: tool->signal(SIGTERM); break;
+        case Trigger::interrupt: tool->signal(SIGINT); break;
+    }
+    // A second request of another kind has no further effect.
+    tool->signal(SIGTERM);
+    const auto rest = tool->readRemainingLines(10s);
+    lines.insert(lines.end(), rest.begin(), rest.end());
+    EXPECT_EQ(tool->wait(10s), 0);
+    playing.get();
+
+    const auto records = parse(lines);
+    expectWellOrdered(records);
+    EXPECT_EQ(typeOf(records.back()), "final");
+    EXPECT_GE(wordsInCommon(records.back().value("text", ""), speech.words), 3u) << records.back().dump();
+    EXPECT_EQ(tool->standardError(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Triggers, LiveStopTrigger,
+                         ::testing::Values(Trigger::stopLine, Trigger::endOfInput, Trigger::terminate,
+                                           Trigger::interrupt),
+                         [](const auto& info) {
+                             switch (info.param) {
+                                 case Trigger::stopLine: return "stop_line";
+                                 case Trigger::endOfInput: return "end_of_input";
+                                 case Trigger::terminate: return "sigterm";
+                                 case Trigger::interrupt: return "sigint";
+                             }
+                             return "";
+                         });
+
+TEST_F(LiveDictation, StopLineWaitingAtStartUpGivesOneEmptyFinalAndNoReady) {
+    auto tool = std::make_unique<ToolProcess>(std::vector<std::string>{}, microphone->environment(), "stop\n");
+    EXPECT_EQ(tool->readRemainingLines(10s), std::vector<std::string>{R"({"type":"final","text":""})"});
+    EXPECT_EQ(tool->wait(10s), 0);
+    EXPECT_EQ(tool->standardError(), "");
+}
+
+TEST(LiveFormats, FloatStereoMicrophoneAt48kHzIsRecognised) {
+    VirtualMicrophone microphone(VirtualMicrophone::Kind::float48kStereo);
+    ASSERT_TRUE(microphone.started());
+    const Recording speech = librivoxRecording(880);
+    ToolProcess tool({}, microphone.environment());
+    ASSERT_EQ(tool.readLine(20s), R"({"type":"ready"})");
+    ASSERT_TRUE(microphone.play(speech.path));
+    tool.write("stop\n");
+    const auto records = parse(tool.readRemainingLines(15s));
+    EXPECT_EQ(tool.wait(10s), 0);
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(typeOf(records.back()), "final");
+    EXPECT_GE(wordsInCommon(records.back().value("text", ""), speech.words), 4u) << records.back().dump();
+    EXPECT_EQ(tool.standardError(), "");
+}
+
+struct FailureCase {
+    const char* name;
+    VirtualMicrophone::Kind microphone;
+    bool reachServer;
+    std::vector<std::string> arguments;
+    std::string line;
+};
+
+class LiveFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(LiveFailure, WritesOneErrorAndExitsWithOne) {
+    VirtualMicrophone microphone(GetParam().microphone);
+    ASSERT_TRUE(microphone.started());
+    std::vector<std::string> environment = microphone.environment();
+    if (!GetParam().reachServer) environment.push_back("PULSE_SERVER=unix:/tmp/velmora-no-server/native");
+    ToolProcess tool(GetParam().arguments, environment);
+    EXPECT_EQ(tool.readRemainingLines(20s), std::vector<std::string>{GetParam().line});
+    EXPECT_EQ(tool.wait(10s), 1);
+    EXPECT_EQ(tool.standardError(), "");
+}
+
+const std::string noMicrophone = R"({"type":"error","code":"audio_failed","message":"No microphone input is available."})";
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, LiveFailure,
+    ::testing::Values(
+        FailureCase{"no_audio_server", VirtualMicrophone::Kind::speech16kMono, false, {}, noMicrophone},
+        FailureCase{"server_without_source", VirtualMicrophone::Kind::serverWithoutSource, true, {}, noMicrophone},
+        FailureCase{"locale_without_recognizer",
+                    VirtualMicrophone::Kind::speech16kMono,
+                    true,
+                    {"--locale", "fr_FR"},
+                    R"({"type":"error","code":"on_device_unavailable","message":)"
+                    R"("On-device speech recognition is not available for fr_FR."})"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace velmora::testing

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <future>
+#include <string>
+#include <vector>
+
+namespace velmora::testing {
+
+// A private PulseAudio server whose default source hears what is played into
+// its sink (scripts/virtual-microphone), for the life of this object.
+class VirtualMicrophone {
+public:
+    enum class Kind { speech16kMono, float48kStereo, serverWithoutSource };
+
+    explicit VirtualMicrophone(Kind kind = Kind::speech16kMono);
+    ~VirtualMicrophone();
+    VirtualMicrophone(const VirtualMicrophone&) = delete;
+    VirtualMicrophone& operator=(const VirtualMicrophone&) = delete;
+
+    bool started() const { return started_; }
+    // What a client of this server needs in its environment.
+    const std::vector<std::string>& environment() const { return environment_; }
+    // Plays a recording into the microphone; returns once it has been heard.
+    bool play(const std::string& recording) const;
+    std::future<bool> playInBackground(const std::string& recording) const;
+
+private:
+    std::string directory_;
+    std::string sink_;
+    std::vector<std::string> environment_;
+    bool started_ = false;
+};
+
+// A recording of real human speech from the Debian test data, and its words.
+struct Recording {
+    std::string path;
+    std::string words;
+};
+Recording librivoxRecording(int number);  // 870, 880, 890, 920 or 930
+
+}  // namespace velmora::testing
