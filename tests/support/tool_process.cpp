@@ -108,10 +108,10 @@ int ToolProcess::wait(std::chrono::milliseconds timeout) {
     if (status_) return *status_;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     int status = 0;
-    while (::waitpid(pid_, &status, WNOHANG) == 0) {
+    while (::wait4(pid_, &status, WNOHANG, &usage_) == 0) {
         if (std::chrono::steady_clock::now() >= deadline) {
             ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, &status, 0);
+            ::wait4(pid_, &status, 0, &usage_);
             break;
         }
         ::usleep(10000);

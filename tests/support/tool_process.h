@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 namespace velmora::testing {
@@ -35,6 +36,8 @@ public:
     // has not ended within `timeout`.
     int wait(std::chrono::milliseconds timeout);
     std::string standardError();
+    // CPU time and peak memory of the ended process.
+    const rusage& resourceUsage() const { return usage_; }
 
 private:
     pid_t pid_ = -1;
@@ -43,6 +46,7 @@ private:
     int error_ = -1;
     std::string buffered_;
     std::optional<int> status_;
+    rusage usage_{};
 };
 
 // The path of the built binary.
