@@ -7,11 +7,11 @@ struct ps_decoder_s;
 namespace velmora {
 
 // Streaming decoding normalises cepstra with a running mean that starts as
-// the model's built-in one (-cmninit) weighted like 500 frames, and is first
-// recomputed after 800 frames. Speech whose level differs from the model's
-// training data decodes badly for those first seconds. This starts the mean
-// from zero frames and recomputes it after every chunk instead, until the
-// engine's own 800-frame window takes over.
+// the model's built-in one (-cmninit), counted as 500 frames of speech, so a
+// speaker whose level differs from the model's training data is decoded
+// badly for many seconds. This starts the count at zero and recomputes the
+// mean after every chunk instead, until the engine's own 800-frame window
+// (CMN_WIN_HWM) takes over.
 class LiveCepstralMean {
 public:
     // Call before the first audio is processed.

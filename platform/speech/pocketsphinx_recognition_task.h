@@ -21,9 +21,9 @@ public:
 
     void cancel() override;
 
+private:
     struct Work;
 
-private:
     // Shared with the worker, which may outlive this object when the last
     // reference to the task is dropped inside the handler.
     std::shared_ptr<Work> work_;

@@ -15,6 +15,8 @@ struct ConversionCase {
     AudioFormat format;
     bool oppositeChannels;  // second channel is the first one inverted
     double expectedRms;     // of the int16 output
+
+    friend void PrintTo(const ConversionCase& c, std::ostream* out) { *out << c.name; }
 };
 
 // One second of a 440 Hz tone at half scale, delivered in 1024-frame buffers.

@@ -25,6 +25,8 @@ struct ModelCase {
     std::string name;
     Damage damage;
     bool available;
+
+    friend void PrintTo(const ModelCase& c, std::ostream* out) { *out << c.name; }
 };
 
 // A model folder for "xx_XX" in a private $XDG_DATA_HOME, made of links to

@@ -21,7 +21,6 @@ namespace velmora {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::Pace;
 using testing::ResultLog;
 
 constexpr auto generousTimeout = std::chrono::seconds(120);
@@ -106,9 +105,9 @@ TEST_F(SpeechServiceTest, PartialResultsArriveWhileAudioFlows) {
     ResultLog log;
     auto task = english->recognitionTask(request, log.handler());
 
-    testing::feed(*request, audio, Pace::asFastAsPossible, 0, frames / 2);
+    testing::feed(*request, audio, testing::allAtOnce, 0, frames / 2);
     EXPECT_TRUE(log.waitForPartial(generousTimeout));
-    testing::feed(*request, audio, Pace::asFastAsPossible, frames / 2);
+    testing::feed(*request, audio, testing::allAtOnce, frames / 2);
     request->endAudio();
     ASSERT_TRUE(log.waitForEnd(generousTimeout));
     task.reset();
@@ -159,7 +158,7 @@ TEST_F(SpeechServiceTest, CaptureFailureEndsWithOneError) {
     auto request = newRequest();
     ResultLog log;
     auto task = english->recognitionTask(request, log.handler());
-    testing::feed(*request, audio, Pace::asFastAsPossible, 0, 16000);
+    testing::feed(*request, audio, testing::allAtOnce, 0, 16000);
     request->captureFailed("the microphone was unplugged");
     ASSERT_TRUE(log.waitForEnd(generousTimeout));
     task.reset();
@@ -176,12 +175,12 @@ TEST_F(SpeechServiceTest, NoCallAfterCancelReturns) {
     auto request = newRequest();
     ResultLog log;
     auto task = english->recognitionTask(request, log.handler());
-    testing::feed(*request, audio, Pace::asFastAsPossible, 0, frames / 2);
+    testing::feed(*request, audio, testing::allAtOnce, 0, frames / 2);
     ASSERT_TRUE(log.waitForPartial(generousTimeout));
 
     task->cancel();
     const auto callsAtCancel = log.calls().size();
-    testing::feed(*request, audio, Pace::asFastAsPossible, frames / 2);
+    testing::feed(*request, audio, testing::allAtOnce, frames / 2);
     request->endAudio();
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(log.calls().size(), callsAtCancel);
@@ -206,25 +205,40 @@ TEST_F(SpeechServiceTest, CancelWhileTheModelLoadsOrNoAudioComes) {
     }
 }
 
-TEST_F(SpeechServiceTest, HandlerMayCancelItsOwnTask) {
+// The handler may end its own task from the task's thread: by cancelling it
+// or by dropping the last reference to it.
+class HandlerEndsItsTask : public SpeechServiceTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HandlerEndsItsTask, WithoutDeadlockOrFurtherCalls) {
+    const bool destroy = GetParam();
     const auto audio = testing::asMicrophoneAudio(recording("goforward"));
     auto request = newRequest();
-    std::atomic<RecognitionTask*> self = nullptr;
+    std::unique_ptr<RecognitionTask> task;
+    std::atomic<bool> started = false;
     std::atomic<int> calls = 0;
     ResultLog log;
     auto record = log.handler();
-    auto task = english->recognitionTask(request, [&](auto result, auto error) {
+    task = english->recognitionTask(request, [&, record](auto result, auto error) {
         ++calls;
+        while (!started) std::this_thread::yield();
+        if (destroy) {
+            task.reset();
+        } else {
+            task->cancel();
+        }
         record(result, error);
-        self.load()->cancel();
     });
-    self = task.get();
+    started = true;
     testing::feed(*request, audio);
     request->endAudio();
     ASSERT_TRUE(log.waitForPartial(generousTimeout) || log.waitForEnd(1s));
-    task.reset();
+    std::this_thread::sleep_for(500ms);
     EXPECT_EQ(calls, 1);
+    if (!destroy) task.reset();
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, HandlerEndsItsTask, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Destroy" : "Cancel"; });
 
 // Every library the service uses stays quiet: stdout carries the host's
 // records and stderr must stay empty.

@@ -14,6 +14,8 @@ struct TranscriptCase {
     std::string current;
     bool capitalised;
     std::string expected;
+
+    friend void PrintTo(const TranscriptCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class TranscriptFormatting : public ::testing::TestWithParam<TranscriptCase> {};

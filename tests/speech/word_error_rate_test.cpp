@@ -10,6 +10,8 @@ struct WerCase {
     const char* reference;
     const char* hypothesis;
     std::size_t errors;
+
+    friend void PrintTo(const WerCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class WordErrorRate : public ::testing::TestWithParam<WerCase> {};

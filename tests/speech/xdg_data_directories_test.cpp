@@ -14,6 +14,8 @@ struct XdgCase {
     const char* home;
     const char* dataDirs;
     std::vector<std::filesystem::path> expected;
+
+    friend void PrintTo(const XdgCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class XdgDataDirectories : public ::testing::TestWithParam<XdgCase> {};

@@ -6,7 +6,7 @@
 
 namespace velmora::testing {
 
-void feed(AudioSink& sink, const MicrophoneAudio& audio, Pace pace, std::size_t firstFrame, std::size_t endFrame) {
+void feed(AudioSink& sink, const MicrophoneAudio& audio, double speed, std::size_t firstFrame, std::size_t endFrame) {
     constexpr std::size_t bufferFrames = 1024;
     const std::size_t channels = audio.format.channelCount;
     endFrame = std::min(endFrame, audio.samples.size() / channels);
@@ -14,8 +14,8 @@ void feed(AudioSink& sink, const MicrophoneAudio& audio, Pace pace, std::size_t 
     for (std::size_t frame = firstFrame; frame < endFrame; frame += bufferFrames) {
         const auto frames = std::min(bufferFrames, endFrame - frame);
         sink.append({audio.samples.data() + frame * channels, static_cast<std::uint32_t>(frames), audio.format});
-        if (pace == Pace::realTime) {
-            const std::chrono::duration<double> fed((frame + frames - firstFrame) / audio.format.sampleRate);
+        if (speed > 0) {
+            const std::chrono::duration<double> fed((frame + frames - firstFrame) / audio.format.sampleRate / speed);
             std::this_thread::sleep_until(start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(fed));
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@ struct Recording {
     std::filesystem::path file;
     std::string reference;  // what was said, lower case; empty when unknown
     bool rawPcm16k = false;  // headerless 16 kHz signed 16-bit mono
+
+    friend void PrintTo(const Recording& recording, std::ostream* out) { *out << recording.name; }
 };
 
 // The pocketsphinx test recordings with their transcripts: librivox, cards
