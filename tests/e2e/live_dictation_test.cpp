@@ -32,14 +32,6 @@ std::size_t wordsInCommon(const std::string& transcript, const std::string& refe
     return common;
 }
 
-// Reads records until the terminal one, checking the order rules on the way.
-struct Stream {
-    std::vector<json> records;
-    bool sawReady = false;
-    int partials = 0;
-    int silences = 0;
-};
-
 std::string typeOf(const json& record) { return record.value("type", ""); }
 
 void expectWellOrdered(const std::vector<json>& records) {
@@ -73,8 +65,25 @@ protected:
     }
     void SetUp() override { ASSERT_TRUE(microphone->started()); }
 
-    static std::unique_ptr<ToolProcess> startTool(const std::vector<std::string>& arguments = {}) {
-        return std::make_unique<ToolProcess>(arguments, microphone->environment());
+    static std::unique_ptr<ToolProcess> startTool() {
+        return std::make_unique<ToolProcess>(std::vector<std::string>{}, microphone->environment());
+    }
+
+    // Waits for "ready", then plays `speech` and reads up to the "silence" after it.
+    static std::vector<std::string> speakUntilSilence(ToolProcess& tool, const Recording& speech) {
+        std::vector<std::string> lines;
+        const auto ready = tool.readLine(20s);
+        EXPECT_EQ(ready, R"({"type":"ready"})");
+        if (!ready) return lines;
+        lines.push_back(*ready);
+        // Audio played before the stream connects is lost, as with a real microphone.
+        auto playing = microphone->playInBackground(speech.path);
+        while (auto line = tool.readLine(15s)) {
+            lines.push_back(*line);
+            if (typeOf(json::parse(*line)) == "silence") break;
+        }
+        EXPECT_TRUE(playing.get());
+        return lines;
     }
 
     static VirtualMicrophone* microphone;
@@ -85,16 +94,7 @@ VirtualMicrophone* LiveDictation::microphone = nullptr;
 TEST_F(LiveDictation, SpeechGivesPartialsThenOneSilenceAndTheStopLineGivesTheTranscript) {
     const Recording speech = librivoxRecording(880);
     auto tool = startTool();
-    ASSERT_EQ(tool->readLine(20s), R"({"type":"ready"})");
-
-    // Audio played before the stream connects is lost, as with a real microphone.
-    auto playing = microphone->playInBackground(speech.path);
-    std::vector<std::string> lines{R"({"type":"ready"})"};
-    while (auto line = tool->readLine(15s)) {
-        lines.push_back(*line);
-        if (typeOf(json::parse(*line)) == "silence") break;
-    }
-    ASSERT_TRUE(playing.get());
+    auto lines = speakUntilSilence(*tool, speech);
     // Lines that only look like the stop line do not stop the run.
     tool->write("Stop\n\nstop now\nSTOP\n");
     EXPECT_EQ(tool->readLine(1s), std::nullopt);
@@ -126,14 +126,8 @@ class LiveStopTrigger : public LiveDictation, public ::testing::WithParamInterfa
 TEST_P(LiveStopTrigger, EndsTheRunWithTheTranscriptAndStatusZero) {
     const Recording speech = librivoxRecording(930);
     auto tool = startTool();
-    ASSERT_EQ(tool->readLine(20s), R"({"type":"ready"})");
-    auto playing = microphone->playInBackground(speech.path);
-    std::vector<std::string> lines{R"({"type":"ready"})"};
     // Stop once the speaker has paused, with recognition under way.
-    while (auto line = tool->readLine(15s)) {
-        lines.push_back(*line);
-        if (typeOf(json::parse(*line)) == "silence") break;
-    }
+    auto lines = speakUntilSilence(*tool, speech);
     switch (GetParam()) {
         case Trigger::stopLine: tool->write("stop\n"); break;
         case Trigger::endOfInput: tool->closeInput(); break;
@@ -145,7 +139,6 @@ TEST_P(LiveStopTrigger, EndsTheRunWithTheTranscriptAndStatusZero) {
     const auto rest = tool->readRemainingLines(10s);
     lines.insert(lines.end(), rest.begin(), rest.end());
     EXPECT_EQ(tool->wait(10s), 0);
-    playing.get();
 
     const auto records = parse(lines);
     expectWellOrdered(records);
