@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -131,7 +132,8 @@ void longDictation(SpeechRecognizer& recognizer, const std::vector<testing::Reco
     const auto end = Clock::now();
     request->endAudio();
     std::unique_lock lock(latest->mutex);
-    latest->changed.wait_for(lock, timeout, [&] { return latest->failed || (latest->result && latest->result->isFinal); });
+    latest->changed.wait_for(lock, timeout,
+                             [&] { return latest->failed || (latest->result && latest->result->isFinal); });
     const bool finished = !latest->failed && latest->result && latest->result->isFinal;
     const auto transcript = finished ? latest->result->bestTranscription.formattedString : "(error)";
     std::printf("\nlong dictation: %.0f s of audio in %d rounds at %.1fx real time: WER %.3f, end to final %.3f s\n",
@@ -155,7 +157,8 @@ void oneDictation() {
 
 double oneDictationPeakMegabytes() {
     double megabytes = -1;
-    if (FILE* child = popen("/proc/self/exe --one-dictation", "r")) {
+    const auto self = std::filesystem::read_symlink("/proc/self/exe");
+    if (FILE* child = popen(("'" + self.string() + "' --one-dictation").c_str(), "r")) {
         if (std::fscanf(child, "%lf", &megabytes) != 1) megabytes = -1;
         pclose(child);
     }

@@ -44,7 +44,9 @@ Decoder::Loaded Decoder::load(const ModelFiles& files) {
     if (config == nullptr) return {nullptr, "The speech engine rejected its settings."};
     ps_decoder_t* decoder = ps_init(config);
     cmd_ln_free_r(config);
-    if (decoder == nullptr) return {nullptr, "The speech model in " + files.acousticModel.string() + " could not be loaded."};
+    if (decoder == nullptr) {
+        return {nullptr, "The speech model in " + files.acousticModel.parent_path().string() + " could not be loaded."};
+    }
     return {std::unique_ptr<Decoder>(new Decoder(decoder)), {}};
 }
 

@@ -42,7 +42,9 @@ void PocketsphinxRecognitionTask::Work::run() {
     if (isCancelled()) return;
     UtteranceSegmenter segmenter(std::move(loaded.decoder));
     if (!segmenter.start()) return fail("The speech engine could not start decoding.");
-    if (decode(segmenter)) deliver(RecognitionResult{{segmenter.transcript().formatted(request->addsPunctuation())}, true}, std::nullopt);
+    if (!decode(segmenter)) return;
+    const auto text = segmenter.transcript().formatted(request->addsPunctuation());
+    deliver(RecognitionResult{{text}, true}, std::nullopt);
 }
 
 // True when all audio was decoded and the final result is due.

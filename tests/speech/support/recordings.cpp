@@ -39,7 +39,8 @@ std::vector<Recording> alsaPrompts() {
     std::vector<Recording> prompts;
     for (const char* name : {"Front_Center", "Front_Left", "Front_Right", "Rear_Center", "Rear_Left", "Rear_Right",
                              "Side_Left", "Side_Right"}) {
-        prompts.push_back({name, std::filesystem::path("/usr/share/sounds/alsa") / (std::string(name) + ".wav"), "", false});
+        const auto file = std::filesystem::path("/usr/share/sounds/alsa") / (std::string(name) + ".wav");
+        prompts.push_back({name, file, "", false});
     }
     return prompts;
 }
