@@ -14,7 +14,7 @@ struct RegroupCase {
     std::vector<std::size_t> pieceBytes;
 };
 
-class FrameRegrouperTest : public testing::TestWithParam<RegroupCase> {};
+class FrameRegrouperTest : public ::testing::TestWithParam<RegroupCase> {};
 
 // Whatever the pieces, the output is the input cut into whole buffers, in
 // order, and an incomplete tail is held back.
@@ -45,7 +45,7 @@ TEST_P(FrameRegrouperTest, CutsTheStreamIntoWholeBuffers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pieces, FrameRegrouperTest,
-                         testing::Values(RegroupCase{"SmallPieces", 1024, 1, std::vector<std::size_t>(300, 40)},
+                         ::testing::Values(RegroupCase{"SmallPieces", 1024, 1, std::vector<std::size_t>(300, 40)},
                                          RegroupCase{"ExactBuffers", 1024, 1, {4096, 4096}},
                                          RegroupCase{"OnePieceSpanningBuffers", 256, 1, {4096 + 100}},
                                          RegroupCase{"PiecesSplittingSamples", 16, 1, {3, 5, 7, 61, 2, 250}},

@@ -13,7 +13,7 @@
 
 #include "platform/audio/pulse_socket_access.h"
 #include "tests/audio/test_environment.h"
-#include "tests/audio/virtual_microphone.h"
+#include "tests/support/virtual_microphone.h"
 
 namespace velmora {
 namespace {
@@ -27,7 +27,7 @@ struct RefusalCase {
     Status expected;
 };
 
-class MicrophoneStatusTest : public testing::TestWithParam<RefusalCase> {};
+class MicrophoneStatusTest : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(MicrophoneStatusTest, OnlyARefusalOfThisUserDenies) {
     EXPECT_EQ(microphoneStatusFor(GetParam().socketError, GetParam().pulseError), GetParam().expected);
@@ -35,7 +35,7 @@ TEST_P(MicrophoneStatusTest, OnlyARefusalOfThisUserDenies) {
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, MicrophoneStatusTest,
-    testing::Values(RefusalCase{"Accepted", 0, PA_OK, Status::authorized},
+    ::testing::Values(RefusalCase{"Accepted", 0, PA_OK, Status::authorized},
                     RefusalCase{"NoSocket", ENOENT, PA_OK, Status::authorized},
                     RefusalCase{"NoServerListening", ECONNREFUSED, PA_OK, Status::authorized},
                     RefusalCase{"ServerRefusedConnection", 0, PA_ERR_CONNECTIONREFUSED, Status::authorized},
@@ -50,7 +50,7 @@ struct ServerSetting {
     std::optional<std::string> socket;
 };
 
-class PulseSocketPathTest : public testing::TestWithParam<ServerSetting> {};
+class PulseSocketPathTest : public ::testing::TestWithParam<ServerSetting> {};
 
 TEST_P(PulseSocketPathTest, FollowsTheServerSetting) {
     setenv("XDG_RUNTIME_DIR", "/run/user/1000", 1);
@@ -64,7 +64,7 @@ TEST_P(PulseSocketPathTest, FollowsTheServerSetting) {
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, PulseSocketPathTest,
-    testing::Values(ServerSetting{"Default", nullptr, "/run/user/1000/pulse/native"},
+    ::testing::Values(ServerSetting{"Default", nullptr, "/run/user/1000/pulse/native"},
                     ServerSetting{"UnixServer", "unix:/tmp/vm1/native", "/tmp/vm1/native"},
                     ServerSetting{"BarePath", "/tmp/vm1/native", "/tmp/vm1/native"},
                     ServerSetting{"MachineBoundList", " {4a1b}unix:/tmp/vm1/native tcp:host", "/tmp/vm1/native"},
@@ -87,8 +87,9 @@ TEST(LinuxPermissionsTest, NoServerIsNoRefusal) {
 }
 
 TEST(LinuxPermissionsTest, ServerOfThisUserAuthorizes) {
-    test::VirtualMicrophone microphone;
-    ASSERT_TRUE(microphone.running());
+    velmora::testing::VirtualMicrophone microphone;
+    ASSERT_TRUE(microphone.started());
+    microphone.serveThisProcess();
     EXPECT_EQ(LinuxPermissions().microphoneAuthorizationStatus(), Status::authorized);
 }
 
@@ -100,12 +101,13 @@ struct ForeignServer {
     mode_t socketFolderMode;
 };
 
-class ForeignServerTest : public testing::TestWithParam<ForeignServer> {};
+class ForeignServerTest : public ::testing::TestWithParam<ForeignServer> {};
 
 TEST_P(ForeignServerTest, DeniesTheMicrophone) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
-    test::VirtualMicrophone microphone;
-    ASSERT_TRUE(microphone.running());
+    velmora::testing::VirtualMicrophone microphone;
+    ASSERT_TRUE(microphone.started());
+    microphone.serveThisProcess();
     std::filesystem::permissions(std::filesystem::path(microphone.socketPath()).parent_path(),
                                  static_cast<std::filesystem::perms>(GetParam().socketFolderMode));
 
@@ -125,7 +127,7 @@ TEST_P(ForeignServerTest, DeniesTheMicrophone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Refusals, ForeignServerTest,
-                         testing::Values(ForeignServer{"ClosedSocketFolder", 0700},
+                         ::testing::Values(ForeignServer{"ClosedSocketFolder", 0700},
                                          ForeignServer{"OpenSocketFolder", 0755}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -12,14 +12,15 @@
 
 #include "tests/audio/recording_sink.h"
 #include "tests/audio/test_environment.h"
-#include "tests/audio/virtual_microphone.h"
+#include "tests/support/virtual_microphone.h"
 
 namespace velmora {
 namespace {
 
 using test::Recording;
 using test::RecordingSink;
-using test::VirtualMicrophone;
+using velmora::testing::VirtualMicrophone;
+using Kind = VirtualMicrophone::Kind;
 
 constexpr std::uint32_t bufferFrames = 1024;
 
@@ -30,17 +31,18 @@ bool hasBuffers(const Recording& r, std::size_t count) {
 // A capture set-up: a virtual microphone in one format, an engine, a tap.
 struct MicrophoneFormat {
     const char* name;
-    const char* options;
+    Kind kind;
     const char* playFormat;
     int rate;
     int channels;
 };
 
-class CaptureTest : public testing::TestWithParam<MicrophoneFormat> {
+class CaptureTest : public ::testing::TestWithParam<MicrophoneFormat> {
 protected:
     void SetUp() override {
-        microphone_ = std::make_unique<VirtualMicrophone>(GetParam().options);
-        ASSERT_TRUE(microphone_->running());
+        microphone_ = std::make_unique<VirtualMicrophone>(GetParam().kind);
+        ASSERT_TRUE(microphone_->started());
+        microphone_->serveThisProcess();
         engine_.inputNode().installTap(0, bufferFrames, engine_.inputNode().outputFormatForBus(0), sink_);
     }
 
@@ -94,10 +96,10 @@ TEST_P(CaptureTest, DeliversTapSizedBuffersInTheSourceFormatOnOneAudioThread) {
 }
 
 TEST_P(CaptureTest, PlayedSignalComesOutBitExact) {
-    const std::string file = microphone_->folder() + "/signal.raw";
+    const std::string file = microphone_->directory() + "/signal.raw";
     const std::vector<float> expected = writeSignal(file);
     ASSERT_EQ(engine_.start(), std::nullopt);
-    ASSERT_TRUE(microphone_->play(file, GetParam().playFormat, GetParam().rate, GetParam().channels));
+    ASSERT_TRUE(microphone_->playRaw(file, GetParam().playFormat, GetParam().rate, GetParam().channels));
 
     const auto containsSignal = [&](const Recording& r) {
         return std::search(r.samples.begin(), r.samples.end(), expected.begin(), expected.end()) != r.samples.end();
@@ -129,8 +131,8 @@ TEST_P(CaptureTest, RemovedTapHearsNothingMore) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, CaptureTest,
-                         testing::Values(MicrophoneFormat{"Mono16k", "--format 16k-mono", "s16le", 16000, 1},
-                                         MicrophoneFormat{"StereoFloat48k", "--format 48k-stereo-float",
+                         ::testing::Values(MicrophoneFormat{"Mono16k", Kind::speech16kMono, "s16le", 16000, 1},
+                                         MicrophoneFormat{"StereoFloat48k", Kind::float48kStereo,
                                                           "float32le", 48000, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -141,11 +143,12 @@ struct SourceLoss {
     const char* description;
 };
 
-class SourceLossTest : public testing::TestWithParam<SourceLoss> {};
+class SourceLossTest : public ::testing::TestWithParam<SourceLoss> {};
 
 TEST_P(SourceLossTest, EndsCaptureWithOneFailure) {
     VirtualMicrophone microphone;
-    ASSERT_TRUE(microphone.running());
+    ASSERT_TRUE(microphone.started());
+    microphone.serveThisProcess();
     PulseAudioEngine engine;
     auto sink = std::make_shared<RecordingSink>();
     engine.inputNode().installTap(0, bufferFrames, engine.inputNode().outputFormatForBus(0), sink);
@@ -161,7 +164,7 @@ TEST_P(SourceLossTest, EndsCaptureWithOneFailure) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Causes, SourceLossTest,
-                         testing::Values(SourceLoss{"ServerKilled", &VirtualMicrophone::killServer,
+                         ::testing::Values(SourceLoss{"ServerKilled", &VirtualMicrophone::killServer,
                                                     "Connection terminated"},
                                          SourceLoss{"SourceRemoved", &VirtualMicrophone::removeSource,
                                                     "Entity killed"}),
@@ -178,8 +181,9 @@ TEST(PulseAudioEngineTest, WithoutServerHasNoFormatAndCannotStart) {
 }
 
 TEST(PulseAudioEngineTest, ServerWithoutSourceHasNoFormatAndCannotStart) {
-    VirtualMicrophone server("--no-source");
-    ASSERT_TRUE(server.running());
+    VirtualMicrophone server(Kind::serverWithoutSource);
+    ASSERT_TRUE(server.started());
+    server.serveThisProcess();
     PulseAudioEngine engine;
     const AudioFormat format = engine.inputNode().outputFormatForBus(0);
     EXPECT_EQ(format.sampleRate, 0);

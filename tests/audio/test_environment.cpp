@@ -20,7 +20,7 @@ std::string folder;
 // Gives each test process its own home and runtime folder, so the audio
 // library writes nothing into the user's, and catches everything written to
 // stderr: the audio code and the libraries it uses must print nothing there.
-class PrivateAudioEnvironment final : public testing::Environment {
+class PrivateAudioEnvironment final : public ::testing::Environment {
 public:
     void SetUp() override {
         char pattern[] = "/tmp/velmora-audio-XXXXXX";
@@ -54,8 +54,8 @@ private:
     int savedStderr_ = -1;
 };
 
-[[maybe_unused]] testing::Environment* const environment =
-    testing::AddGlobalTestEnvironment(new PrivateAudioEnvironment);
+[[maybe_unused]] ::testing::Environment* const environment =
+    ::testing::AddGlobalTestEnvironment(new PrivateAudioEnvironment);
 
 }  // namespace
 

@@ -39,7 +39,9 @@ void expectWellOrdered(const std::vector<json>& records) {
     bool partialSeen = false;
     for (std::size_t i = 0; i < records.size(); ++i) {
         const std::string type = typeOf(records[i]);
-        if (type == "ready") EXPECT_EQ(i, 0u) << "ready comes first";
+        if (type == "ready") {
+            EXPECT_EQ(i, 0u) << "ready comes first";
+        }
         if (type == "partial") partialSeen = true;
         if (type == "silence") {
             EXPECT_TRUE(partialSeen) << "no silence before the first partial";

@@ -1,5 +1,6 @@
 #include "tests/support/virtual_microphone.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -13,6 +14,8 @@ const std::string script = std::string(VELMORA_SOURCE_DIR) + "/scripts/virtual-m
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
+const std::string serverKey = "PULSE_SERVER=";
+
 }  // namespace
 
 VirtualMicrophone::VirtualMicrophone(Kind kind) {
@@ -21,8 +24,7 @@ VirtualMicrophone::VirtualMicrophone(Kind kind) {
     std::string options;
     if (kind == Kind::float48kStereo) options = " --format 48k-stereo-float";
     if (kind == Kind::serverWithoutSource) options = " --no-source";
-    const std::string command = script + " start " + quoted(directory_) + options + " >/dev/null 2>&1";
-    started_ = std::system(command.c_str()) == 0;
+    started_ = std::system((script + " start " + quoted(directory_) + options + " >/dev/null 2>&1").c_str()) == 0;
 
     std::ifstream env(directory_ + "/env");
     for (std::string line; std::getline(env, line);) {
@@ -38,21 +40,59 @@ VirtualMicrophone::VirtualMicrophone(Kind kind) {
 }
 
 VirtualMicrophone::~VirtualMicrophone() {
-    const std::string command = script + " stop " + quoted(directory_) + " >/dev/null 2>&1";
-    [[maybe_unused]] int status = std::system(command.c_str());
-    std::system(("rm -rf " + quoted(directory_)).c_str());
+    run(script + " stop " + quoted(directory_));
+    run("rm -rf " + quoted(directory_));
+    for (const auto& [name, value] : replacedVariables_) {
+        if (value) {
+            ::setenv(name.c_str(), value->c_str(), 1);
+        } else {
+            ::unsetenv(name.c_str());
+        }
+    }
+}
+
+std::string VirtualMicrophone::socketPath() const {
+    for (const auto& entry : environment_) {
+        if (entry.rfind(serverKey + "unix:", 0) == 0) return entry.substr(serverKey.size() + 5);
+    }
+    return "";
+}
+
+void VirtualMicrophone::serveThisProcess() {
+    for (const auto& entry : environment_) {
+        const std::string name = entry.substr(0, entry.find('='));
+        const char* old = std::getenv(name.c_str());
+        replacedVariables_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        ::setenv(name.c_str(), entry.substr(name.size() + 1).c_str(), 1);
+    }
+}
+
+bool VirtualMicrophone::run(const std::string& command) const {
+    std::string line = "env";
+    for (const auto& entry : environment_) line += " " + quoted(entry);
+    return std::system((line + " " + command + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 bool VirtualMicrophone::play(const std::string& recording) const {
-    std::string command = "env";
-    for (const auto& entry : environment_) command += " " + quoted(entry);
-    command += " paplay --device=" + quoted(sink_) + " " + quoted(recording) + " >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
+    return run("paplay --device=" + quoted(sink_) + " " + quoted(recording));
 }
 
 std::future<bool> VirtualMicrophone::playInBackground(const std::string& recording) const {
     return std::async(std::launch::async, [this, recording] { return play(recording); });
 }
+
+bool VirtualMicrophone::playRaw(const std::string& file, const std::string& format, int rate, int channels) const {
+    return run("paplay --raw --device=" + quoted(sink_) + " --format=" + format + " --rate=" + std::to_string(rate) +
+               " --channels=" + std::to_string(channels) + " " + quoted(file));
+}
+
+void VirtualMicrophone::killServer() const {
+    pid_t pid = 0;
+    std::ifstream(directory_ + "/pulseaudio.pid") >> pid;
+    if (pid > 0) ::kill(pid, SIGKILL);
+}
+
+void VirtualMicrophone::removeSource() const { run("pactl unload-module module-remap-source"); }
 
 Recording librivoxRecording(int number) {
     static const std::map<int, std::string> words = {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <future>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmora::testing {
@@ -18,17 +20,31 @@ public:
     VirtualMicrophone& operator=(const VirtualMicrophone&) = delete;
 
     bool started() const { return started_; }
-    // What a client of this server needs in its environment.
+    const std::string& directory() const { return directory_; }
+    std::string socketPath() const;
+    // What a client process of this server needs in its environment.
     const std::vector<std::string>& environment() const { return environment_; }
+    // Makes this process's own audio clients use the server; the environment
+    // is put back on destruction.
+    void serveThisProcess();
+
     // Plays a recording into the microphone; returns once it has been heard.
     bool play(const std::string& recording) const;
     std::future<bool> playInBackground(const std::string& recording) const;
+    // Plays raw samples, e.g. format "s16le".
+    bool playRaw(const std::string& file, const std::string& format, int rate, int channels) const;
+
+    void killServer() const;
+    void removeSource() const;
 
 private:
+    bool run(const std::string& command) const;
+
     std::string directory_;
     std::string sink_;
     std::vector<std::string> environment_;
     bool started_ = false;
+    std::vector<std::pair<std::string, std::optional<std::string>>> replacedVariables_;
 };
 
 // A recording of real human speech from the Debian test data, and its words.
