@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "tests/audio/recording_sink.h"
@@ -170,27 +171,37 @@ INSTANTIATE_TEST_SUITE_P(Causes, SourceLossTest,
                                                     "Entity killed"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PulseAudioEngineTest, WithoutServerHasNoFormatAndCannotStart) {
-    setenv("PULSE_SERVER", ("unix:" + test::privateFolder() + "/no-server").c_str(), 1);
+// Without a usable microphone: the format says so, and a start reports the
+// audio system's own text.
+struct NoInput {
+    const char* name;
+    bool serverRuns;
+    const char* startError;
+};
+
+class NoInputTest : public ::testing::TestWithParam<NoInput> {};
+
+TEST_P(NoInputTest, HasNoFormatAndCannotStart) {
+    std::optional<VirtualMicrophone> server;
+    if (GetParam().serverRuns) {
+        server.emplace(Kind::serverWithoutSource);
+        ASSERT_TRUE(server->started());
+        server->serveThisProcess();
+    } else {
+        setenv("PULSE_SERVER", ("unix:" + test::privateFolder() + "/no-server").c_str(), 1);
+    }
     PulseAudioEngine engine;
     const AudioFormat format = engine.inputNode().outputFormatForBus(0);
     EXPECT_EQ(format.sampleRate, 0);
     EXPECT_EQ(format.channelCount, 0u);
-    EXPECT_EQ(engine.start(), "Connection refused");
+    EXPECT_EQ(engine.start(), GetParam().startError);
     EXPECT_FALSE(engine.isRunning());
 }
 
-TEST(PulseAudioEngineTest, ServerWithoutSourceHasNoFormatAndCannotStart) {
-    VirtualMicrophone server(Kind::serverWithoutSource);
-    ASSERT_TRUE(server.started());
-    server.serveThisProcess();
-    PulseAudioEngine engine;
-    const AudioFormat format = engine.inputNode().outputFormatForBus(0);
-    EXPECT_EQ(format.sampleRate, 0);
-    EXPECT_EQ(format.channelCount, 0u);
-    EXPECT_EQ(engine.start(), "No such entity");
-    EXPECT_FALSE(engine.isRunning());
-}
+INSTANTIATE_TEST_SUITE_P(Servers, NoInputTest,
+                         ::testing::Values(NoInput{"WithoutServer", false, "Connection refused"},
+                                           NoInput{"ServerWithoutSource", true, "No such entity"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // libpulse reports a broken client configuration as an error, which it
 // prints on stderr unless told otherwise; the test environment checks
