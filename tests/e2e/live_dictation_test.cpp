@@ -27,8 +27,9 @@ std::set<std::string> wordsOf(const std::string& text) {
 }
 
 std::size_t wordsInCommon(const std::string& transcript, const std::string& reference) {
+    const std::set<std::string> referenceWords = wordsOf(reference);
     std::size_t common = 0;
-    for (const auto& word : wordsOf(transcript)) common += wordsOf(reference).count(word);
+    for (const auto& word : wordsOf(transcript)) common += referenceWords.count(word);
     return common;
 }
 
