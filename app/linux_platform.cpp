@@ -1,18 +1,24 @@
 #include "app/linux_platform.h"
 
+#include "platform/audio/capture_settings.h"
 #include "platform/audio/linux_permissions.h"
 #include "platform/audio/pulse_audio_engine.h"
+#include "platform/audio/pulse_connection.h"
 #include "platform/speech/pocketsphinx_speech_service.h"
 #include "platform/system_calendar_clock.h"
 
 namespace velmora {
 
 PlatformServices linuxPlatform(MainQueue& mainQueue) {
+    static const CaptureSettings capture;
     static auto* clock = new SystemCalendarClock();
     static auto* speech = new PocketsphinxSpeechService();
-    static auto* permissions = new LinuxPermissions();
+    // One connection to the audio server: the microphone question is asked on
+    // it, and capture reuses it.
+    static auto* audioServer = new PulseConnection(capture.answerTimeout);
+    static auto* permissions = new LinuxPermissions(*audioServer);
     return PlatformServices{mainQueue, *clock, *speech, *permissions,
-                            [] { return std::make_unique<PulseAudioEngine>(); }};
+                            [] { return std::make_unique<PulseAudioEngine>(*audioServer, capture); }};
 }
 
 }  // namespace velmora

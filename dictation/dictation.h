@@ -32,6 +32,9 @@ private:
     void requestMicrophone(const Recognizer& recognizer);
     void microphoneAccessAnswered(bool granted, const Recognizer& recognizer);
     void listen(const Recognizer& recognizer);
+    void audioPrepared(const std::optional<std::string>& error, const Recognizer& recognizer);
+    void engineStarted(const std::optional<std::string>& error, const Recognizer& recognizer,
+                       const std::shared_ptr<RecognitionRequest>& newRequest);
     void receive(const std::optional<RecognitionResult>& result, const std::optional<RecognitionError>& error);
     void startSilenceTimer();
     void checkSilence();
@@ -43,7 +46,7 @@ private:
 
     const Locale locale;
     const std::unique_ptr<AudioEngine> engine;
-    std::shared_ptr<RecognitionRequest> request;  // set once listening has begun
+    std::shared_ptr<RecognitionRequest> request;  // set once capture runs: listening has begun
     std::unique_ptr<RecognitionTask> task;
     std::unique_ptr<RepeatingTimer> timer;
     std::string text;

@@ -9,17 +9,30 @@ constexpr std::uint32_t tapBufferFrames = 1024;
 
 }  // namespace
 
+// The audio system answers on threads of its own; each answer comes back as
+// work on the main queue, which stays free meanwhile, so a stop before
+// listening has begun ends the run at once however long the answer takes.
 void Dictation::listen(const Recognizer& recognizer) {
     if (!recognizer->isAvailable()) {
         fail(codes::onDeviceUnavailable, messages::recognizerUnavailable);
         return;
     }
+    engine->prepare([self = shared_from_this(), recognizer](std::optional<std::string> error) {
+        self->platform.mainQueue.async([self, recognizer, error = std::move(error)] {
+            self->audioPrepared(error, recognizer);
+        });
+    });
+}
 
+void Dictation::audioPrepared(const std::optional<std::string>& error, const Recognizer& recognizer) {
+    if (error) {
+        fail(codes::audioFailed, messages::microphoneNotOpened(*error));
+        return;
+    }
     auto newRequest = std::make_shared<RecognitionRequest>();
     newRequest->setShouldReportPartialResults(true);
     newRequest->setRequiresOnDeviceRecognition(true);
     newRequest->setAddsPunctuation(true);
-    request = newRequest;
 
     InputNode& input = engine->inputNode();
     const AudioFormat format = input.outputFormatForBus(inputBus);
@@ -31,12 +44,20 @@ void Dictation::listen(const Recognizer& recognizer) {
 
     // The tap holds the request itself, never this object.
     input.installTap(inputBus, tapBufferFrames, format, newRequest);
-    engine->prepare();
-    if (const auto startError = engine->start()) {
-        fail(codes::audioFailed, messages::microphoneNotOpened(*startError));
+    engine->start([self = shared_from_this(), recognizer, newRequest](std::optional<std::string> error) {
+        self->platform.mainQueue.async([self, recognizer, newRequest, error = std::move(error)] {
+            self->engineStarted(error, recognizer, newRequest);
+        });
+    });
+}
+
+void Dictation::engineStarted(const std::optional<std::string>& error, const Recognizer& recognizer,
+                              const std::shared_ptr<RecognitionRequest>& newRequest) {
+    if (error) {
+        fail(codes::audioFailed, messages::microphoneNotOpened(*error));
         return;
     }
-
+    request = newRequest;
     task = recognizer->recognitionTask(
         newRequest, [self = shared_from_this()](std::optional<RecognitionResult> result,
                                                 std::optional<RecognitionError> error) {

@@ -17,31 +17,74 @@ void keepLibraryLogOffStderr() {
     std::call_once(once, [] { setenv("PULSE_LOG_SYSLOG", "1", 0); });
 }
 
-void signalLoop(void* loop) {
-    pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
-}
-
-struct SourceQuery {
-    PulseSource* source;
-    bool found = false;
-};
-
 }  // namespace
 
-PulseConnection::PulseConnection() {
+PulseConnection::PulseConnection(std::chrono::milliseconds answerTimeout) : answerTimeout_(answerTimeout) {
     keepLibraryLogOffStderr();
-    loop_ = pa_threaded_mainloop_new();
-    pa_threaded_mainloop_set_name(loop_, "pulse-capture");
-    pa_threaded_mainloop_start(loop_);
+    pa_threaded_mainloop* loop = pa_threaded_mainloop_new();
+    if (!loop) return;
+    pa_threaded_mainloop_set_name(loop, "pulse-capture");
+    if (pa_threaded_mainloop_start(loop) < 0) {
+        pa_threaded_mainloop_free(loop);
+        return;
+    }
+    loop_ = loop;
 }
 
 PulseConnection::~PulseConnection() {
+    if (!loop_) return;
     {
         PulseLoopLock lock(loop_);
+        deadline_.reset();
         dropContext();
     }
     pa_threaded_mainloop_stop(loop_);
     pa_threaded_mainloop_free(loop_);
+}
+
+pa_context* PulseConnection::context() const {
+    return outcome_ == PA_OK && pa_context_get_state(context_) == PA_CONTEXT_READY ? context_ : nullptr;
+}
+
+void PulseConnection::connect(Answer done) {
+    if (!loop_) return done(PA_ERR_INTERNAL);
+    if (outcome_) {
+        // A connection that was ready and has since failed (the server went away).
+        return done(*outcome_ == PA_OK && !context() ? PA_ERR_CONNECTIONTERMINATED : *outcome_);
+    }
+    waiting_.push_back(std::move(done));
+    if (context_) return;  // an attempt is under way
+
+    context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "velmora-speech");
+    if (!context_) return settle(PA_ERR_INTERNAL);
+    pa_context_set_state_callback(context_, &PulseConnection::onStateChange, this);
+    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        return settle(pa_context_errno(context_));
+    }
+    deadline_ = std::make_unique<PulseAlarm>(loop_, context_, answerTimeout_, [this] {
+        dropContext();
+        settle(PA_ERR_TIMEOUT);
+    });
+    if (!deadline_->armed()) settle(PA_ERR_INTERNAL);
+}
+
+void PulseConnection::onStateChange(pa_context* context, void* data) {
+    auto* connection = static_cast<PulseConnection*>(data);
+    const pa_context_state_t state = pa_context_get_state(context);
+    if (state == PA_CONTEXT_READY) {
+        connection->settle(PA_OK);
+    } else if (!PA_CONTEXT_IS_GOOD(state)) {
+        connection->settle(pa_context_errno(context));
+    }
+}
+
+void PulseConnection::settle(int error) {
+    if (outcome_) return;
+    outcome_ = error;
+    deadline_.reset();
+    const auto waiting = std::move(waiting_);
+    waiting_.clear();
+    for (const auto& done : waiting) done(error);
 }
 
 void PulseConnection::dropContext() {
@@ -50,60 +93,6 @@ void PulseConnection::dropContext() {
     pa_context_disconnect(context_);
     pa_context_unref(context_);
     context_ = nullptr;
-}
-
-int PulseConnection::connect() {
-    if (context_ && pa_context_get_state(context_) == PA_CONTEXT_READY) return PA_OK;
-    dropContext();
-    context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "velmora-speech");
-    if (!context_) return PA_ERR_INTERNAL;
-    pa_context_set_state_callback(
-        context_, [](pa_context*, void* loop) { signalLoop(loop); }, loop_);
-    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return pa_context_errno(context_);
-    for (;;) {
-        const pa_context_state_t state = pa_context_get_state(context_);
-        if (state == PA_CONTEXT_READY) return PA_OK;
-        if (!PA_CONTEXT_IS_GOOD(state)) return pa_context_errno(context_);
-        wait();
-    }
-}
-
-int PulseConnection::finish(pa_operation* operation) {
-    if (!operation) return pa_context_errno(context_);
-    pa_operation_set_state_callback(
-        operation, [](pa_operation*, void* loop) { signalLoop(loop); }, loop_);
-    while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING) wait();
-    const bool done = pa_operation_get_state(operation) == PA_OPERATION_DONE;
-    pa_operation_unref(operation);
-    return done ? PA_OK : pa_context_errno(context_);
-}
-
-int PulseConnection::readDefaultSource(PulseSource& source) {
-    if (!context_ || pa_context_get_state(context_) != PA_CONTEXT_READY) return PA_ERR_BADSTATE;
-
-    SourceQuery query{&source};
-    int error = finish(pa_context_get_server_info(
-        context_,
-        [](pa_context*, const pa_server_info* info, void* data) {
-            auto* query = static_cast<SourceQuery*>(data);
-            query->source->name = info && info->default_source_name ? info->default_source_name : "";
-        },
-        &query));
-    if (error) return error;
-    if (source.name.empty()) return PA_ERR_NOENTITY;
-
-    error = finish(pa_context_get_source_info_by_name(
-        context_, source.name.c_str(),
-        [](pa_context*, const pa_source_info* info, int, void* data) {
-            auto* query = static_cast<SourceQuery*>(data);
-            if (!info) return;
-            query->source->spec = info->sample_spec;
-            query->source->map = info->channel_map;
-            query->found = true;
-        },
-        &query));
-    if (error) return error;
-    return query.found ? PA_OK : PA_ERR_NOENTITY;
 }
 
 }  // namespace velmora

@@ -2,45 +2,54 @@
 
 #include <pulse/pulseaudio.h>
 
-#include <string>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/audio/pulse_alarm.h"
 
 namespace velmora {
 
-// The default source's name and format as the server reports them.
-struct PulseSource {
-    std::string name;
-    pa_sample_spec spec{};
-    pa_channel_map map{};
-};
-
-// A client connection to the PulseAudio server (PipeWire serves the same
-// protocol), driven by its own mainloop thread. Every call except the
-// constructor and destructor needs the loop lock (PulseLoopLock). Errors are
-// PA_ERR_* codes; pa_strerror describes them.
+// The process's client connection to the PulseAudio server (PipeWire serves
+// the same protocol), driven by its own mainloop thread. Nothing here waits:
+// answers arrive in callbacks on the mainloop thread, with the loop lock held.
+// Every call except the constructor and destructor needs the loop lock
+// (PulseLoopLock). Errors are PA_ERR_* codes; pa_strerror describes them.
 class PulseConnection {
 public:
-    PulseConnection();
+    using Answer = std::function<void(int error)>;
+
+    explicit PulseConnection(std::chrono::milliseconds answerTimeout);
     ~PulseConnection();
     PulseConnection(const PulseConnection&) = delete;
     PulseConnection& operator=(const PulseConnection&) = delete;
 
+    // Null when the mainloop could not be made or started; then every
+    // connection attempt fails with PA_ERR_INTERNAL.
     pa_threaded_mainloop* loop() const { return loop_; }
-    // Null until `connect` was called.
-    pa_context* context() const { return context_; }
+    // The connected context; null until the connection is ready.
+    pa_context* context() const;
+    std::chrono::milliseconds answerTimeout() const { return answerTimeout_; }
 
-    // Connects unless connected already; never starts a server.
-    int connect();
-    int readDefaultSource(PulseSource& source);
-    // Releases the loop lock until a callback signals the loop.
-    void wait() { pa_threaded_mainloop_wait(loop_); }
-    void signal() { pa_threaded_mainloop_signal(loop_, 0); }
+    // Connects once, never starting a server. `done` gets PA_OK once the
+    // server has let us in, the server's or the socket's error when it has
+    // not, or PA_ERR_TIMEOUT when it did not answer in time: on the mainloop
+    // thread, or at once on this thread when the attempt is over already.
+    void connect(Answer done);
 
 private:
-    int finish(pa_operation* operation);
+    static void onStateChange(pa_context* context, void* connection);
+    void settle(int error);
     void dropContext();
 
-    pa_threaded_mainloop* loop_;
+    std::chrono::milliseconds answerTimeout_;
+    pa_threaded_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
+    std::unique_ptr<PulseAlarm> deadline_;
+    std::optional<int> outcome_;
+    std::vector<Answer> waiting_;
 };
 
 }  // namespace velmora

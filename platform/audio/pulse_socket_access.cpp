@@ -36,18 +36,20 @@ int socketConnectError(const std::string& path) {
     if (path.size() >= sizeof(address.sun_path)) return ENAMETOOLONG;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
 
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return errno;
-    const int error = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 ? 0 : errno;
+    int error = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 ? 0 : errno;
+    // A full backlog: the server is there but busy.
+    if (error == EAGAIN) error = 0;
     close(fd);
     return error;
 }
 
-MicrophoneAuthorizationStatus microphoneStatusFor(int socketError, int pulseError) {
-    if (socketError == EACCES || socketError == EPERM || pulseError == PA_ERR_ACCESS) {
-        return MicrophoneAuthorizationStatus::denied;
-    }
-    return MicrophoneAuthorizationStatus::authorized;
+MicrophoneAuthorizationStatus microphoneStatusForSocket(int socketError) {
+    if (socketError == EACCES || socketError == EPERM) return MicrophoneAuthorizationStatus::denied;
+    return MicrophoneAuthorizationStatus::notDetermined;
 }
+
+bool serverGrantsMicrophone(int pulseError) { return pulseError != PA_ERR_ACCESS; }
 
 }  // namespace velmora

@@ -12,12 +12,17 @@ namespace velmora {
 // for a network server or when neither is set.
 std::optional<std::string> pulseSocketPath();
 
-// The errno of connecting to a unix socket, 0 when it accepts.
+// The errno of connecting to a unix socket, 0 when it accepts. Never waits:
+// a server too busy to take the connection now counts as accepting.
 int socketConnectError(const std::string& path);
 
-// A server that refuses this user on its socket (EACCES, EPERM) or in its
-// handshake (PA_ERR_ACCESS) denies the microphone; anything else, even no
-// server at all, does not.
-MicrophoneAuthorizationStatus microphoneStatusFor(int socketError, int pulseError);
+// A socket that refuses this user (EACCES, EPERM) denies the microphone;
+// anything else, even no server at all, leaves the server to decide.
+MicrophoneAuthorizationStatus microphoneStatusForSocket(int socketError);
+
+// Whether a server's answer to our connection lets this user capture: only a
+// refusal in its handshake (PA_ERR_ACCESS) does not. No server, or a server
+// that does not answer, is for the audio engine to report.
+bool serverGrantsMicrophone(int pulseError);
 
 }  // namespace velmora

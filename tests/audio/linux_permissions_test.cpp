@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <optional>
 
 #include "platform/audio/pulse_socket_access.h"
@@ -18,31 +20,56 @@
 namespace velmora {
 namespace {
 
+using namespace std::chrono_literals;
 using Status = MicrophoneAuthorizationStatus;
 
-struct RefusalCase {
+struct SocketCase {
     const char* name;
     int socketError;
-    int pulseError;
     Status expected;
 };
 
-class MicrophoneStatusTest : public ::testing::TestWithParam<RefusalCase> {};
+class SocketStatusTest : public ::testing::TestWithParam<SocketCase> {};
 
-TEST_P(MicrophoneStatusTest, OnlyARefusalOfThisUserDenies) {
-    EXPECT_EQ(microphoneStatusFor(GetParam().socketError, GetParam().pulseError), GetParam().expected);
+TEST_P(SocketStatusTest, OnlyARefusalOfThisUserDeniesAtOnce) {
+    EXPECT_EQ(microphoneStatusForSocket(GetParam().socketError), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Errors, MicrophoneStatusTest,
-    ::testing::Values(RefusalCase{"Accepted", 0, PA_OK, Status::authorized},
-                    RefusalCase{"NoSocket", ENOENT, PA_OK, Status::authorized},
-                    RefusalCase{"NoServerListening", ECONNREFUSED, PA_OK, Status::authorized},
-                    RefusalCase{"ServerRefusedConnection", 0, PA_ERR_CONNECTIONREFUSED, Status::authorized},
-                    RefusalCase{"SocketAccessDenied", EACCES, PA_OK, Status::denied},
-                    RefusalCase{"SocketNotPermitted", EPERM, PA_OK, Status::denied},
-                    RefusalCase{"ServerDeniedAccess", 0, PA_ERR_ACCESS, Status::denied}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Errors, SocketStatusTest,
+                         ::testing::Values(SocketCase{"Accepted", 0, Status::notDetermined},
+                                           SocketCase{"NoSocket", ENOENT, Status::notDetermined},
+                                           SocketCase{"NoServerListening", ECONNREFUSED, Status::notDetermined},
+                                           SocketCase{"AccessDenied", EACCES, Status::denied},
+                                           SocketCase{"NotPermitted", EPERM, Status::denied}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct AnswerCase {
+    const char* name;
+    int pulseError;
+    bool granted;
+};
+
+class ServerAnswerTest : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(ServerAnswerTest, OnlyTheServerRefusingThisUserDenies) {
+    EXPECT_EQ(serverGrantsMicrophone(GetParam().pulseError), GetParam().granted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ServerAnswerTest,
+                         ::testing::Values(AnswerCase{"LetIn", PA_OK, true},
+                                           AnswerCase{"NoServer", PA_ERR_CONNECTIONREFUSED, true},
+                                           AnswerCase{"NoAnswerInTime", PA_ERR_TIMEOUT, true},
+                                           AnswerCase{"AccessDenied", PA_ERR_ACCESS, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What the microphone request answered, waited for.
+std::optional<bool> microphoneAnswer(LinuxPermissions& permissions) {
+    auto answer = std::make_shared<std::promise<bool>>();
+    auto answered = answer->get_future();
+    permissions.requestMicrophoneAccess([answer](bool granted) { answer->set_value(granted); });
+    if (answered.wait_for(20s) != std::future_status::ready) return std::nullopt;
+    return answered.get();
+}
 
 struct ServerSetting {
     const char* name;
@@ -72,26 +99,45 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LinuxPermissionsTest, SpeechRecognitionIsAuthorized) {
+    PulseConnection connection(3s);
     std::optional<SpeechAuthorizationStatus> answer;
-    LinuxPermissions().requestSpeechAuthorization([&](SpeechAuthorizationStatus status) { answer = status; });
+    LinuxPermissions(connection).requestSpeechAuthorization([&](SpeechAuthorizationStatus status) { answer = status; });
     EXPECT_EQ(answer, SpeechAuthorizationStatus::authorized);
 }
 
-TEST(LinuxPermissionsTest, NoServerIsNoRefusal) {
-    setenv("PULSE_SERVER", ("unix:" + test::privateFolder() + "/no-server").c_str(), 1);
-    LinuxPermissions permissions;
-    EXPECT_EQ(permissions.microphoneAuthorizationStatus(), Status::authorized);
-    std::optional<bool> granted;
-    permissions.requestMicrophoneAccess([&](bool value) { granted = value; });
-    EXPECT_EQ(granted, true);
+// The microphone is asked of the server; anything but a refusal of this
+// user, even no server or one that hangs, grants it.
+enum class Server { none, ofThisUser, hanging };
+
+class MicrophoneRequestTest : public ::testing::TestWithParam<Server> {};
+
+TEST_P(MicrophoneRequestTest, GrantsUnlessRefused) {
+    std::optional<velmora::testing::VirtualMicrophone> microphone;
+    if (GetParam() == Server::none) {
+        setenv("PULSE_SERVER", ("unix:" + test::privateFolder() + "/no-server").c_str(), 1);
+    } else {
+        microphone.emplace();
+        ASSERT_TRUE(microphone->started());
+        microphone->serveThisProcess();
+        if (GetParam() == Server::hanging) microphone->freezeServer();
+    }
+    PulseConnection connection(300ms);
+    LinuxPermissions permissions(connection);
+    EXPECT_EQ(permissions.microphoneAuthorizationStatus(), Status::notDetermined);
+    EXPECT_EQ(microphoneAnswer(permissions), true);
+    if (GetParam() == Server::hanging) microphone->thawServer();
 }
 
-TEST(LinuxPermissionsTest, ServerOfThisUserAuthorizes) {
-    velmora::testing::VirtualMicrophone microphone;
-    ASSERT_TRUE(microphone.started());
-    microphone.serveThisProcess();
-    EXPECT_EQ(LinuxPermissions().microphoneAuthorizationStatus(), Status::authorized);
-}
+INSTANTIATE_TEST_SUITE_P(Servers, MicrophoneRequestTest,
+                         ::testing::Values(Server::none, Server::ofThisUser, Server::hanging),
+                         [](const auto& info) {
+                             switch (info.param) {
+                                 case Server::none: return "NoServer";
+                                 case Server::ofThisUser: return "ServerOfThisUser";
+                                 case Server::hanging: return "HangingServer";
+                             }
+                             return "";
+                         });
 
 // Another user's server, asked from a child process that drops to "nobody".
 // Behind a closed folder the socket itself refuses; in an open folder the
@@ -115,15 +161,17 @@ TEST_P(ForeignServerTest, DeniesTheMicrophone) {
     ASSERT_NE(child, -1);
     if (child == 0) {
         if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
-        bool granted = true;
-        LinuxPermissions permissions;
-        permissions.requestMicrophoneAccess([&](bool value) { granted = value; });
-        _exit(static_cast<int>(permissions.microphoneAuthorizationStatus()) + (granted ? 10 : 0));
+        PulseConnection connection(3s);
+        LinuxPermissions permissions(connection);
+        // Refused at once on the socket, or when asked, in the handshake.
+        const bool refused = permissions.microphoneAuthorizationStatus() == Status::denied ||
+                             microphoneAnswer(permissions) == false;
+        _exit(refused ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(Status::denied));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Refusals, ForeignServerTest,

@@ -9,8 +9,12 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <future>
 #include <thread>
 
+#include "platform/audio/pulse_loop_lock.h"
+
+#include "tests/audio/engine_answer.h"
 #include "tests/audio/recording_sink.h"
 #include "tests/audio/test_environment.h"
 #include "tests/support/virtual_microphone.h"
@@ -18,12 +22,36 @@
 namespace velmora {
 namespace {
 
+using namespace std::chrono_literals;
+using test::answerOf;
 using test::Recording;
 using test::RecordingSink;
 using velmora::testing::VirtualMicrophone;
 using Kind = VirtualMicrophone::Kind;
 
 constexpr std::uint32_t bufferFrames = 1024;
+const std::string noAnswer = "the audio server did not answer in time";
+
+// An engine on a connection of its own.
+struct Capture {
+    explicit Capture(const CaptureSettings& settings = {}) : connection(settings.answerTimeout), engine(connection, settings) {}
+
+    std::optional<std::string> prepare() {
+        return answerOf([this](AudioCompletion done) { engine.prepare(std::move(done)); });
+    }
+    std::optional<std::string> start() {
+        return answerOf([this](AudioCompletion done) { engine.start(std::move(done)); });
+    }
+    // Prepares, taps the microphone into `sink` in its own format, and starts.
+    std::optional<std::string> startInto(std::shared_ptr<AudioSink> sink) {
+        if (auto error = prepare()) return error;
+        engine.inputNode().installTap(0, bufferFrames, engine.inputNode().outputFormatForBus(0), std::move(sink));
+        return start();
+    }
+
+    PulseConnection connection;
+    PulseAudioEngine engine;
+};
 
 bool hasBuffers(const Recording& r, std::size_t count) {
     return r.frameLengths.size() >= count;
@@ -44,6 +72,7 @@ protected:
         microphone_ = std::make_unique<VirtualMicrophone>(GetParam().kind);
         ASSERT_TRUE(microphone_->started());
         microphone_->serveThisProcess();
+        ASSERT_EQ(capture_.prepare(), std::nullopt);
         engine_.inputNode().installTap(0, bufferFrames, engine_.inputNode().outputFormatForBus(0), sink_);
     }
 
@@ -69,7 +98,8 @@ protected:
     }
 
     std::unique_ptr<VirtualMicrophone> microphone_;
-    PulseAudioEngine engine_;
+    Capture capture_;
+    PulseAudioEngine& engine_ = capture_.engine;
     std::shared_ptr<RecordingSink> sink_ = std::make_shared<RecordingSink>();
 };
 
@@ -80,7 +110,7 @@ TEST_P(CaptureTest, ReportsTheDefaultSourceFormat) {
 }
 
 TEST_P(CaptureTest, DeliversTapSizedBuffersInTheSourceFormatOnOneAudioThread) {
-    ASSERT_EQ(engine_.start(), std::nullopt);
+    ASSERT_EQ(capture_.start(), std::nullopt);
     EXPECT_TRUE(engine_.isRunning());
     ASSERT_TRUE(sink_->waitUntil([](const Recording& r) { return hasBuffers(r, 20); }));
     engine_.stop();
@@ -99,7 +129,7 @@ TEST_P(CaptureTest, DeliversTapSizedBuffersInTheSourceFormatOnOneAudioThread) {
 TEST_P(CaptureTest, PlayedSignalComesOutBitExact) {
     const std::string file = microphone_->directory() + "/signal.raw";
     const std::vector<float> expected = writeSignal(file);
-    ASSERT_EQ(engine_.start(), std::nullopt);
+    ASSERT_EQ(capture_.start(), std::nullopt);
     ASSERT_TRUE(microphone_->playRaw(file, GetParam().playFormat, GetParam().rate, GetParam().channels));
 
     const auto containsSignal = [&](const Recording& r) {
@@ -109,7 +139,7 @@ TEST_P(CaptureTest, PlayedSignalComesOutBitExact) {
 }
 
 TEST_P(CaptureTest, StopEndsDeliveryAndStartResumesIt) {
-    ASSERT_EQ(engine_.start(), std::nullopt);
+    ASSERT_EQ(capture_.start(), std::nullopt);
     ASSERT_TRUE(sink_->waitUntil([](const Recording& r) { return hasBuffers(r, 2); }));
     engine_.stop();
     EXPECT_FALSE(engine_.isRunning());
@@ -117,12 +147,12 @@ TEST_P(CaptureTest, StopEndsDeliveryAndStartResumesIt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(sink_->recording().frameLengths.size(), afterStop);
 
-    ASSERT_EQ(engine_.start(), std::nullopt);
+    ASSERT_EQ(capture_.start(), std::nullopt);
     EXPECT_TRUE(sink_->waitUntil([&](const Recording& r) { return hasBuffers(r, afterStop + 2); }));
 }
 
 TEST_P(CaptureTest, RemovedTapHearsNothingMore) {
-    ASSERT_EQ(engine_.start(), std::nullopt);
+    ASSERT_EQ(capture_.start(), std::nullopt);
     ASSERT_TRUE(sink_->waitUntil([](const Recording& r) { return hasBuffers(r, 2); }));
     engine_.inputNode().removeTap(0);
     const std::size_t afterRemoval = sink_->recording().frameLengths.size();
@@ -150,10 +180,10 @@ TEST_P(SourceLossTest, EndsCaptureWithOneFailure) {
     VirtualMicrophone microphone;
     ASSERT_TRUE(microphone.started());
     microphone.serveThisProcess();
-    PulseAudioEngine engine;
+    Capture capture;
+    PulseAudioEngine& engine = capture.engine;
     auto sink = std::make_shared<RecordingSink>();
-    engine.inputNode().installTap(0, bufferFrames, engine.inputNode().outputFormatForBus(0), sink);
-    ASSERT_EQ(engine.start(), std::nullopt);
+    ASSERT_EQ(capture.startInto(sink), std::nullopt);
     ASSERT_TRUE(sink->waitUntil([](const Recording& r) { return hasBuffers(r, 1); }));
 
     (microphone.*GetParam().cause)();
@@ -171,12 +201,11 @@ INSTANTIATE_TEST_SUITE_P(Causes, SourceLossTest,
                                                     "Entity killed"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Without a usable microphone: the format says so, and a start reports the
-// audio system's own text.
+// Without a usable microphone: preparing works, the format says there is no
+// input, and a start reports the audio system's own text.
 struct NoInput {
     const char* name;
     bool serverRuns;
-    const char* startError;
 };
 
 class NoInputTest : public ::testing::TestWithParam<NoInput> {};
@@ -190,17 +219,17 @@ TEST_P(NoInputTest, HasNoFormatAndCannotStart) {
     } else {
         setenv("PULSE_SERVER", ("unix:" + test::privateFolder() + "/no-server").c_str(), 1);
     }
-    PulseAudioEngine engine;
-    const AudioFormat format = engine.inputNode().outputFormatForBus(0);
+    Capture capture;
+    EXPECT_EQ(capture.prepare(), std::nullopt);
+    const AudioFormat format = capture.engine.inputNode().outputFormatForBus(0);
     EXPECT_EQ(format.sampleRate, 0);
     EXPECT_EQ(format.channelCount, 0u);
-    EXPECT_EQ(engine.start(), GetParam().startError);
-    EXPECT_FALSE(engine.isRunning());
+    EXPECT_EQ(capture.start(), "No such entity");
+    EXPECT_FALSE(capture.engine.isRunning());
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, NoInputTest,
-                         ::testing::Values(NoInput{"WithoutServer", false, "Connection refused"},
-                                           NoInput{"ServerWithoutSource", true, "No such entity"}),
+                         ::testing::Values(NoInput{"WithoutServer", false}, NoInput{"ServerWithoutSource", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // libpulse reports a broken client configuration as an error, which it
@@ -211,9 +240,60 @@ TEST(PulseAudioEngineTest, LibraryComplaintsStayOffStderr) {
     std::ofstream(config) << "not a setting\n";
     setenv("PULSE_CLIENTCONFIG", config.c_str(), 1);
     setenv("PULSE_SERVER", ("unix:" + test::privateFolder() + "/no-server").c_str(), 1);
-    PulseAudioEngine engine;
-    EXPECT_EQ(engine.inputNode().outputFormatForBus(0).channelCount, 0u);
+    Capture capture;
+    EXPECT_EQ(capture.prepare(), std::nullopt);
+    EXPECT_EQ(capture.engine.inputNode().outputFormatForBus(0).channelCount, 0u);
     unsetenv("PULSE_CLIENTCONFIG");
+}
+
+// A server that takes connections but answers nothing (stopped, or hung).
+// Every step answers within the answer timeout all the same.
+enum class HangsBefore { prepare, start };
+
+class HangingServerTest : public ::testing::TestWithParam<HangsBefore> {};
+
+TEST_P(HangingServerTest, StepAnswersThatTheServerDidNotAnswer) {
+    VirtualMicrophone microphone;
+    ASSERT_TRUE(microphone.started());
+    microphone.serveThisProcess();
+    Capture capture(CaptureSettings{.answerTimeout = 300ms});
+    if (GetParam() == HangsBefore::start) {
+        ASSERT_EQ(capture.prepare(), std::nullopt);
+        microphone.freezeServer();
+        EXPECT_EQ(capture.start(), noAnswer);
+    } else {
+        microphone.freezeServer();
+        EXPECT_EQ(capture.prepare(), noAnswer);
+    }
+    EXPECT_FALSE(capture.engine.isRunning());
+    microphone.thawServer();
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, HangingServerTest, ::testing::Values(HangsBefore::prepare, HangsBefore::start),
+                         [](const auto& info) { return info.param == HangsBefore::prepare ? "Prepare" : "Start"; });
+
+// The connection outlives the engines on it and may answer after one is gone.
+TEST(PulseAudioEngineTest, EngineGoneBeforeTheServerAnswersIsLeftAlone) {
+    VirtualMicrophone microphone;
+    ASSERT_TRUE(microphone.started());
+    microphone.serveThisProcess();
+    microphone.freezeServer();
+    PulseConnection connection(200ms);
+    auto engine = std::make_unique<PulseAudioEngine>(connection, CaptureSettings{});
+    engine->prepare([](std::optional<std::string>) { ADD_FAILURE() << "answer for an engine that is gone"; });
+    engine.reset();
+    std::optional<int> later;
+    std::promise<void> settled;
+    {
+        PulseLoopLock lock(connection.loop());
+        connection.connect([&](int error) {
+            later = error;
+            settled.set_value();
+        });
+    }
+    settled.get_future().wait();
+    EXPECT_EQ(later, PA_ERR_TIMEOUT);
+    microphone.thawServer();
 }
 
 }  // namespace

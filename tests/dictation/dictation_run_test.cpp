@@ -287,7 +287,17 @@ INSTANTIATE_TEST_SUITE_P(
                 {lines::final("")},
                 0,
                 FakeScript{.microphoneStatus = MicrophoneAuthorizationStatus::notDetermined,
-                           .microphoneAnswer = std::nullopt}}),
+                           .microphoneAnswer = std::nullopt}},
+        RunCase{"while_the_audio_system_is_asked_for_the_microphone_ends_at_once",
+                [](Scenario& s) { s.stop(); },
+                {lines::final("")},
+                0,
+                FakeScript{.prepareAnswers = false}},
+        RunCase{"while_capture_is_starting_ends_at_once",
+                [](Scenario& s) { s.stop(); },
+                {lines::final("")},
+                0,
+                FakeScript{.startAnswers = false}}),
     [](const auto& info) { return info.param.name; });
 
 // Permission checks and listening failures: one error line, no "ready".
@@ -327,6 +337,10 @@ INSTANTIATE_TEST_SUITE_P(
                 FakeScript{.inputFormat = {std::numeric_limits<double>::quiet_NaN(), 2}}},
         RunCase{"input_without_channels", [](Scenario&) {}, {lines::noMicrophone}, 1,
                 FakeScript{.inputFormat = {48000, 0}}},
+        RunCase{"audio_system_does_not_answer", [](Scenario&) {},
+                {lines::error("audio_failed",
+                              "The microphone could not be opened: the audio server did not answer in time")},
+                1, FakeScript{.prepareError = "the audio server did not answer in time"}},
         RunCase{"engine_does_not_start", [](Scenario&) {},
                 {lines::error("audio_failed", "The microphone could not be opened: Device or resource busy")}, 1,
                 FakeScript{.startError = "Device or resource busy"}}),
@@ -349,9 +363,9 @@ const Calls listening = {
     "permissions.requestSpeechAuthorization",
     "permissions.microphoneStatus",
     "recognizer.isAvailable",
+    "engine.prepare",
     "input.outputFormat(0)",
     "input.installTap(0,1024,48000,2)",
-    "engine.prepare",
     "engine.start",
     "recognitionTask partial=1 onDevice=1 punctuation=1",
 };
@@ -401,9 +415,14 @@ TEST(DictationCalls, EngineThatDoesNotStartGetsNoTaskAndIsNotStopped) {
     EXPECT_EQ(calls, (Calls{listening.begin(), listening.end() - 1}));
 }
 
+TEST(DictationCalls, StopWhileCaptureStartsStartsNoTaskAndReleasesNothing) {
+    const Calls calls = callsOf({.startAnswers = false}, [](Scenario& s) { s.stop(); });
+    EXPECT_EQ(calls, (Calls{listening.begin(), listening.end() - 1}));
+}
+
 TEST(DictationCalls, NoMicrophoneFormatInstallsNoTap) {
     const Calls calls = callsOf({.inputFormat = {0, 0}}, [](Scenario&) {});
-    EXPECT_EQ(calls, (Calls{listening.begin(), listening.begin() + 5}));
+    EXPECT_EQ(calls, (Calls{listening.begin(), listening.begin() + 6}));
 }
 
 TEST(DictationCalls, NoRecognizerAsksForNoPermission) {
@@ -448,8 +467,8 @@ TEST(DictationRunStart, SpeechAnswerIsActedOnInALaterTurn) {
         scenario.queue.run();
     });
     EXPECT_EQ(outcome.calls, (Calls{"speech.recognizer(en_US)", "permissions.requestSpeechAuthorization", "next turn",
-                                    "permissions.microphoneStatus", "recognizer.isAvailable", "input.outputFormat(0)",
-                                    "input.installTap(0,1024,48000,2)", "engine.prepare", "engine.start",
+                                    "permissions.microphoneStatus", "recognizer.isAvailable", "engine.prepare",
+                                    "input.outputFormat(0)", "input.installTap(0,1024,48000,2)", "engine.start",
                                     "recognitionTask partial=1 onDevice=1 punctuation=1"}));
 }
 

@@ -56,11 +56,15 @@ class FakeAudioEngine final : public AudioEngine {
 public:
     explicit FakeAudioEngine(const FakeScript& script) : script_(script), input_(script) {}
     InputNode& inputNode() override { return input_; }
-    void prepare() override { noteCall("engine.prepare"); }
-    std::optional<std::string> start() override {
+    void prepare(AudioCompletion done) override {
+        noteCall("engine.prepare");
+        if (script_.prepareAnswers) done(script_.prepareError);
+    }
+    void start(AudioCompletion done) override {
         noteCall("engine.start");
+        if (!script_.startAnswers) return;
         if (!script_.startError) running_ = true;
-        return script_.startError;
+        done(script_.startError);
     }
     bool isRunning() const override { return running_; }
     void stop() override {

@@ -23,6 +23,10 @@ struct FakeScript {
     std::optional<SpeechAuthorizationStatus> speechAnswer = SpeechAuthorizationStatus::authorized;
     MicrophoneAuthorizationStatus microphoneStatus = MicrophoneAuthorizationStatus::authorized;
     std::optional<bool> microphoneAnswer = true;
+    // false: the audio system never answers that step (a server that hangs)
+    bool prepareAnswers = true;
+    bool startAnswers = true;
+    std::optional<std::string> prepareError;
     AudioFormat inputFormat{48000, 2};
     std::optional<std::string> startError;
 };

@@ -86,11 +86,17 @@ bool VirtualMicrophone::playRaw(const std::string& file, const std::string& form
                " --channels=" + std::to_string(channels) + " " + quoted(file));
 }
 
-void VirtualMicrophone::killServer() const {
+void VirtualMicrophone::signalServer(int signal) const {
     pid_t pid = 0;
     std::ifstream(directory_ + "/pulseaudio.pid") >> pid;
-    if (pid > 0) ::kill(pid, SIGKILL);
+    if (pid > 0) ::kill(pid, signal);
 }
+
+void VirtualMicrophone::killServer() const { signalServer(SIGKILL); }
+
+void VirtualMicrophone::freezeServer() const { signalServer(SIGSTOP); }
+
+void VirtualMicrophone::thawServer() const { signalServer(SIGCONT); }
 
 void VirtualMicrophone::removeSource() const { run("pactl unload-module module-remap-source"); }
 

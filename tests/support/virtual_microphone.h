@@ -35,10 +35,15 @@ public:
     bool playRaw(const std::string& file, const std::string& format, int rate, int channels) const;
 
     void killServer() const;
+    // Stops the server's process (SIGSTOP): it keeps its socket but answers
+    // nothing until thawed.
+    void freezeServer() const;
+    void thawServer() const;
     void removeSource() const;
 
 private:
     bool run(const std::string& command) const;
+    void signalServer(int signal) const;
 
     std::string directory_;
     std::string sink_;

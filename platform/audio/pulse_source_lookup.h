@@ -1,0 +1,53 @@
+#pragma once
+
+#include <pulse/pulseaudio.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/audio/pulse_alarm.h"
+#include "platform/audio/pulse_connection.h"
+
+namespace velmora {
+
+// The source to capture from, with its format as the server reports it.
+struct PulseSource {
+    std::string name;
+    pa_sample_spec spec{};
+    pa_channel_map map{};
+};
+
+// Asks a connected server which source to capture from (its default source)
+// and in what format that source delivers. Needs the loop lock throughout.
+class PulseSourceLookup {
+public:
+    using Answer = std::function<void(int error, const PulseSource& source)>;
+
+    explicit PulseSourceLookup(PulseConnection& connection) : connection_(connection) {}
+    // A lookup under way ends without an answer.
+    ~PulseSourceLookup();
+    PulseSourceLookup(const PulseSourceLookup&) = delete;
+    PulseSourceLookup& operator=(const PulseSourceLookup&) = delete;
+
+    // `done` gets PA_OK and the source; PA_ERR_NOENTITY when there is no
+    // source; PA_ERR_TIMEOUT when the server did not answer in time; or the
+    // connection's error. On the mainloop thread, or at once on this thread.
+    void start(Answer done);
+
+private:
+    static void onServerInfo(pa_context* context, const pa_server_info* info, void* lookup);
+    static void onSourceInfo(pa_context* context, const pa_source_info* info, int last, void* lookup);
+    void await(pa_context* context, pa_operation* operation);
+    void finish(int error);
+    void dropOperation();
+
+    PulseConnection& connection_;
+    Answer done_;
+    PulseSource source_;
+    bool found_ = false;
+    pa_operation* operation_ = nullptr;
+    std::unique_ptr<PulseAlarm> deadline_;
+};
+
+}  // namespace velmora
