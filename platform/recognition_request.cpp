@@ -7,6 +7,8 @@ void RecognitionRequest::append(const AudioBuffer& buffer) {
     {
         std::lock_guard lock(mutex_);
         if (ended_ || interrupted_) return;
+        const double backlogLimit = buffer.format.sampleRate * buffer.format.channelCount * maxBacklog.count();
+        if (static_cast<double>(pending_.size() + count) > backlogLimit) return;
         format_ = buffer.format;
         pending_.insert(pending_.end(), buffer.samples, buffer.samples + count);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -13,9 +14,13 @@ namespace velmora {
 // A recognition request fed with microphone buffers. The audio thread appends;
 // the recognition task takes the audio on its own thread and converts it there,
 // so appending stays a copy into a reused buffer. Audio appended before a task
-// exists is kept until the task takes it.
+// exists is kept until the task takes it, up to `maxBacklog`: a recognizer that
+// stops taking (stalled, or far slower than real time) loses the newest audio
+// rather than making memory grow without end.
 class RecognitionRequest final : public AudioSink {
 public:
+    static constexpr std::chrono::seconds maxBacklog{60};
+
     void setShouldReportPartialResults(bool value) { shouldReportPartialResults_ = value; }
     void setRequiresOnDeviceRecognition(bool value) { requiresOnDeviceRecognition_ = value; }
     void setAddsPunctuation(bool value) { addsPunctuation_ = value; }

@@ -27,6 +27,21 @@ TEST(RecognitionRequest, KeepsAudioAppendedBeforeAnyoneTakesIt) {
     EXPECT_TRUE(audio.ended);
 }
 
+TEST(RecognitionRequest, BacklogStopsGrowingAtItsLimitUntilTaken) {
+    const AudioFormat mono1k{1000, 1};
+    const std::vector<float> second(1000, 0.5f);
+    RecognitionRequest request;
+    const auto limit = RecognitionRequest::maxBacklog.count();
+    for (int i = 0; i < limit + 5; ++i) request.append(bufferOf(second, mono1k));
+    RecognitionRequest::Audio audio;
+    ASSERT_TRUE(request.take(audio));
+    EXPECT_EQ(audio.samples.size(), static_cast<std::size_t>(limit) * 1000);
+
+    request.append(bufferOf(second, mono1k));
+    ASSERT_TRUE(request.take(audio));
+    EXPECT_EQ(audio.samples.size(), 1000u);
+}
+
 TEST(RecognitionRequest, AudioAfterTheEndIsIgnored) {
     RecognitionRequest request;
     request.endAudio();
