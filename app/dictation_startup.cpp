@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/control_reader.h"
 #include "app/linux_platform.h"
 #include "app/stop_triggers.h"
 #include "dictation/dictation.h"

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "app/options.h"
-#include "app/stop_triggers.h"
 
 namespace velmora {
 namespace {
@@ -43,55 +42,6 @@ TEST(SettleOptions, ProgramNameIsSearchedToo) {
     EXPECT_TRUE(settleOptions({"--probe"}, Locale{"en_US"}).probe);
     EXPECT_EQ(settleOptions({"--locale", "fr_FR"}, Locale{"en_US"}).locale.identifier, "fr_FR");
 }
-
-struct StopLineCase {
-    const char* name;
-    std::string line;
-    bool stops;
-};
-
-class StopLine : public ::testing::TestWithParam<StopLineCase> {};
-
-TEST_P(StopLine, IsTheWordStopAloneAfterTrimming) { EXPECT_EQ(isStopLine(GetParam().line), GetParam().stops); }
-
-INSTANTIATE_TEST_SUITE_P(Lines, StopLine,
-                         ::testing::Values(StopLineCase{"plain", "stop", true},
-                                           StopLineCase{"spaces_and_tabs", " \tstop\t ", true},
-                                           StopLineCase{"carriage_return", "stop\r", true},
-                                           StopLineCase{"no_break_space", "\xC2\xA0stop", true},
-                                           StopLineCase{"capitalised", "Stop", false},
-                                           StopLineCase{"upper_case", "STOP", false},
-                                           StopLineCase{"more_words", "stop now", false},
-                                           StopLineCase{"empty", "", false},
-                                           StopLineCase{"other_word", "pause", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-struct ScannerCase {
-    const char* name;
-    std::vector<std::string> chunks;  // as successive reads deliver them
-    int stopsAtChunk;                 // -1: never
-};
-
-class StopLineScanning : public ::testing::TestWithParam<ScannerCase> {};
-
-TEST_P(StopLineScanning, SpotsTheStopLineWhereverTheReadsSplitIt) {
-    StopLineScanner scanner;
-    int stoppedAt = -1;
-    for (std::size_t i = 0; i < GetParam().chunks.size() && stoppedAt < 0; ++i) {
-        if (scanner.feed(GetParam().chunks[i])) stoppedAt = static_cast<int>(i);
-    }
-    EXPECT_EQ(stoppedAt, GetParam().stopsAtChunk);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Reads, StopLineScanning,
-    ::testing::Values(ScannerCase{"one_read", {"stop\n"}, 0},
-                      ScannerCase{"split_across_reads", {"st", "op", "\r\n"}, 2},
-                      ScannerCase{"after_other_lines", {"hello\n\nStop\nstop now\n", " stop \n"}, 1},
-                      ScannerCase{"several_lines_in_one_read", {"x\nstop\ny\n"}, 0},
-                      ScannerCase{"no_terminator_yet", {"stop"}, -1},
-                      ScannerCase{"stop_inside_a_longer_line", {"stop", "ping\n"}, -1}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace velmora

@@ -1,0 +1,50 @@
+#include "app/control_reader.h"
+
+#include <cerrno>
+#include <future>
+#include <memory>
+#include <thread>
+
+#include <poll.h>
+#include <unistd.h>
+
+#include "app/stop_line_scanner.h"
+
+namespace velmora {
+namespace {
+
+bool inputWaiting() {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    return ::poll(&input, 1, 0) > 0;
+}
+
+}  // namespace
+
+void startControlReader(MainQueue& queue, Work requestStop, const ControlInputCatchUp& catchUp) {
+    auto caughtUp = std::make_shared<std::promise<void>>();
+    auto caughtUpFuture = caughtUp->get_future();
+    std::thread([&queue, requestStop = std::move(requestStop), caughtUp, maxBytes = catchUp.maxBytes] {
+        bool announced = false;
+        std::size_t bytesRead = 0;
+        const auto announce = [&] {
+            if (!announced) caughtUp->set_value();
+            announced = true;
+        };
+        StopLineScanner scanner;
+        char chunk[4096];
+        for (;;) {
+            if (!announced && (bytesRead >= maxBytes || !inputWaiting())) announce();
+            const ssize_t count = ::read(STDIN_FILENO, chunk, sizeof chunk);
+            if (count < 0 && errno == EINTR) continue;
+            // The end of input and a read error stop the run like the stop line.
+            if (count <= 0 || scanner.feed(std::string_view(chunk, static_cast<std::size_t>(count)))) break;
+            bytesRead += static_cast<std::size_t>(count);
+        }
+        queue.async(requestStop);
+        announce();
+    }).detach();
+    // A stop line already waiting when the tool starts is queued before `begin`.
+    caughtUpFuture.wait_for(catchUp.maxWait);
+}
+
+}  // namespace velmora
