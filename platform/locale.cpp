@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/unicode_text.h"
+
 namespace velmora {
 namespace {
 
@@ -21,7 +23,7 @@ Locale currentLocale() {
     // language[_territory][.codeset][@modifier]: keep language and territory
     identifier = identifier.substr(0, identifier.find_first_of(".@"));
     if (identifier.empty() || identifier == "C" || identifier == "POSIX") identifier = "en_US";
-    return Locale{identifier};
+    return Locale{validUtf8(identifier)};
 }
 
 }  // namespace velmora

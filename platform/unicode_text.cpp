@@ -37,6 +37,27 @@ bool canonicallyEqual(std::string_view a, std::string_view b) {
            std::string_view(reinterpret_cast<const char*>(right.get()));
 }
 
+std::string validUtf8(std::string_view text) {
+    static constexpr std::string_view replacement = "\xEF\xBF\xBD";
+    std::string valid;
+    valid.reserve(text.size());
+    auto bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
+    std::size_t offset = 0;
+    while (offset < text.size()) {
+        utf8proc_int32_t codepoint = 0;
+        const auto length =
+            utf8proc_iterate(bytes + offset, static_cast<utf8proc_ssize_t>(text.size() - offset), &codepoint);
+        if (length > 0) {
+            valid.append(text.substr(offset, static_cast<std::size_t>(length)));
+            offset += static_cast<std::size_t>(length);
+        } else {
+            valid.append(replacement);
+            ++offset;
+        }
+    }
+    return valid;
+}
+
 std::string_view trimWhitespace(std::string_view text) {
     auto bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
     std::size_t begin = 0;

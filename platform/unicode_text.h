@@ -9,6 +9,11 @@ namespace velmora {
 // equivalence (a precomposed letter equals the letter and its combining mark).
 bool canonicallyEqual(std::string_view a, std::string_view b);
 
+// `text` as valid UTF-8: each byte that does not belong to a well-formed
+// sequence becomes U+FFFD. For text from outside (the command line, the
+// environment, a model's words) that goes into records.
+std::string validUtf8(std::string_view text);
+
 // `text` without Unicode white space and line breaks at either end: U+0009 to
 // U+000D, U+0085 and the categories Zs, Zl and Zp.
 std::string_view trimWhitespace(std::string_view text);

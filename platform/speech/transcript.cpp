@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "platform/unicode_text.h"
+
 namespace velmora {
 
 namespace {
@@ -65,10 +67,10 @@ bool isPronounI(std::string_view word) {
 
 }  // namespace
 
-void Transcript::setCurrent(std::string_view hypothesis) { current_ = words(hypothesis); }
+void Transcript::setCurrent(std::string_view hypothesis) { current_ = words(validUtf8(hypothesis)); }
 
 void Transcript::finishCurrent(std::string_view hypothesis) {
-    appendWords(finished_, words(hypothesis));
+    appendWords(finished_, words(validUtf8(hypothesis)));
     current_.clear();
 }
 

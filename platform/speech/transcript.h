@@ -11,7 +11,8 @@ class Transcript {
 public:
     // Engine hypotheses may hold filler and silence tokens ("<sil>",
     // "[NOISE]", "++BREATH++") and pronunciation variants ("read(2)"); only
-    // the plain words are kept.
+    // the plain words are kept. A dictionary in another encoding than UTF-8
+    // gives words whose stray bytes become U+FFFD.
     void setCurrent(std::string_view hypothesis);
     // The current utterance is over; its words stay in the transcript.
     void finishCurrent(std::string_view hypothesis);

@@ -35,7 +35,9 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionsCase{"equals_form_is_ignored", {"--locale=fr_FR", "--probe"}, "en_US", true},
                       OptionsCase{"other_case_is_ignored", {"--PROBE", "--Locale", "fr_FR"}, "en_US", false},
                       OptionsCase{"unknown_arguments_ignored", {"-v", "--help", "x"}, "en_US", false},
-                      OptionsCase{"value_taken_unchanged", {"--locale", " any thing/../ "}, " any thing/../ ", false}),
+                      OptionsCase{"value_taken_unchanged", {"--locale", " any thing/../ "}, " any thing/../ ", false},
+                      OptionsCase{"value_made_valid_utf8", {"--locale", "\xFF\xFE", "--probe"},
+                                  "\xEF\xBF\xBD\xEF\xBF\xBD", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SettleOptions, ProgramNameIsSearchedToo) {

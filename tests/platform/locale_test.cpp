@@ -46,7 +46,9 @@ INSTANTIATE_TEST_SUITE_P(
                       EnvironmentCase{"c_locale", nullptr, nullptr, "C", "en_US"},
                       EnvironmentCase{"c_utf8_locale", "C.UTF-8", nullptr, nullptr, "en_US"},
                       EnvironmentCase{"posix_locale", nullptr, "POSIX", nullptr, "en_US"},
-                      EnvironmentCase{"language_only", nullptr, nullptr, "en", "en"}),
+                      EnvironmentCase{"language_only", nullptr, nullptr, "en", "en"},
+                      EnvironmentCase{"bytes_that_are_not_utf8", "\xFF\xFE_FR.UTF-8", nullptr, nullptr,
+                                      "\xEF\xBF\xBD\xEF\xBF\xBD_FR"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

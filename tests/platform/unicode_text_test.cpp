@@ -59,5 +59,29 @@ INSTANTIATE_TEST_SUITE_P(
                       TrimCase{"invalid_utf8_kept", " \xFFstop\xFF ", "\xFFstop\xFF"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct Utf8Case {
+    const char* name;
+    std::string text;
+    std::string valid;
+};
+
+class ValidUtf8 : public ::testing::TestWithParam<Utf8Case> {};
+
+TEST_P(ValidUtf8, ReplacesEachStrayByte) { EXPECT_EQ(validUtf8(GetParam().text), GetParam().valid); }
+
+const std::string replacement = "\xEF\xBF\xBD";
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ValidUtf8,
+    ::testing::Values(Utf8Case{"ascii_unchanged", "en_US", "en_US"},
+                      Utf8Case{"multibyte_unchanged", "caf\xC3\xA9 \xF0\x9F\x8E\xA4", "caf\xC3\xA9 \xF0\x9F\x8E\xA4"},
+                      Utf8Case{"stray_bytes", "\xFF\xFE", replacement + replacement},
+                      Utf8Case{"latin1_word", "caf\xE9!", "caf" + replacement + "!"},
+                      Utf8Case{"cut_sequence_at_the_end", "ab\xC3", "ab" + replacement},
+                      Utf8Case{"overlong_encoding", "\xC0\xAF", replacement + replacement},
+                      Utf8Case{"encoded_surrogate", "\xED\xA0\x80", replacement + replacement + replacement},
+                      Utf8Case{"empty", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace velmora

@@ -48,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "I said I'm sure I've seen I'll go I'd it is"},
         TranscriptCase{"FirstLetterCapitalised", {"island"}, "ice", true, "Island ice"},
         TranscriptCase{"WordsStartingWithIUntouched", {}, "if it is ice", true, "If it is ice"},
-        TranscriptCase{"NonAsciiFirstLetter", {}, "élan vital", true, "Élan vital"}),
+        TranscriptCase{"NonAsciiFirstLetter", {}, "élan vital", true, "Élan vital"},
+        TranscriptCase{"Latin1WordMadeValid", {"caf\xE9"}, "cr\xE8me", false, "caf\xEF\xBF\xBD cr\xEF\xBF\xBDme"}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace
