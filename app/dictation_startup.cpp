@@ -4,13 +4,15 @@
 
 #include "app/control_reader.h"
 #include "app/linux_platform.h"
+#include "app/parent_watch.h"
 #include "app/stop_triggers.h"
 #include "dictation/dictation.h"
 #include "platform/asio_main_queue.h"
+#include "platform/held_stop_signals.h"
 
 namespace velmora {
 
-void runDictation(const Locale& locale) {
+void runDictation(const Locale& locale, pid_t host) {
     // Process-wide, never destroyed: the process only ends through an exit.
     static auto* mainQueue = new AsioMainQueue();
     static auto* dictation = new std::shared_ptr<Dictation>(
@@ -18,7 +20,10 @@ void runDictation(const Locale& locale) {
 
     const Work requestStop = [] { (*dictation)->stop(); };
     installSignalStopTriggers(*mainQueue, requestStop);
+    // A signal held back since the start is reported now, as queue work.
+    releaseStopSignals();
     startControlReader(*mainQueue, requestStop);
+    watchParent(*mainQueue, host, requestStop);
     mainQueue->async([] { (*dictation)->begin(); });
     mainQueue->runForever();
 }

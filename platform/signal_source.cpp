@@ -1,7 +1,5 @@
 #include "platform/signal_source.h"
 
-#include <csignal>
-
 #include <asio/signal_set.hpp>
 
 namespace velmora {
@@ -20,11 +18,11 @@ void SignalSource::awaitNext(const std::shared_ptr<State>& state) {
     });
 }
 
-SignalSource::SignalSource(AsioMainQueue& queue, int signal, Work handler) {
-    // Ignored first, so the default action cannot end the process before the
-    // handler that wakes the queue is in place.
-    std::signal(signal, SIG_IGN);
-    state_ = std::make_shared<State>(queue.context(), signal, std::move(handler));
+// The signal is held back (held_stop_signals.h) until the source is in place,
+// so the default action never ends the process. It is not set to be ignored
+// on the way: that would discard an arrival still held back.
+SignalSource::SignalSource(AsioMainQueue& queue, int signal, Work handler)
+    : state_(std::make_shared<State>(queue.context(), signal, std::move(handler))) {
     awaitNext(state_);
 }
 
