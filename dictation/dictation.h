@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -12,7 +13,8 @@ namespace velmora {
 
 // One dictation run, from the permission checks to its one terminal record
 // and the exit. Every operation and every field access happens on the main
-// queue, so nothing is locked and the flags are plain booleans.
+// queue, so nothing is locked and the flags are plain booleans; the platform's
+// answers arrive as queue work. Each entry point asserts that contract.
 class Dictation final : public std::enable_shared_from_this<Dictation> {
 public:
     Dictation(Locale locale, PlatformServices platform);
@@ -41,6 +43,7 @@ private:
     void complete();
     void fail(const std::string& code, const std::string& message);
     void cleanup();
+    void assertOnMainQueue() const { assert(platform.mainQueue.isCurrent()); }
 
     PlatformServices platform;
 

@@ -11,6 +11,7 @@ constexpr auto forcedFinishDelay = std::chrono::seconds(5);
 }  // namespace
 
 void Dictation::stop() {
+    assertOnMainQueue();
     if (stopping || finished) return;
     stopping = true;
     if (!request) {
@@ -29,6 +30,7 @@ void Dictation::stop() {
 }
 
 void Dictation::complete() {
+    assertOnMainQueue();
     if (finished) return;
     finished = true;
     emit(records::final(text));
@@ -37,6 +39,7 @@ void Dictation::complete() {
 }
 
 void Dictation::fail(const std::string& code, const std::string& message) {
+    assertOnMainQueue();
     if (finished) return;
     finished = true;
     emit(records::error(code, message));

@@ -25,6 +25,7 @@ void Dictation::listen(const Recognizer& recognizer) {
 }
 
 void Dictation::audioPrepared(const std::optional<std::string>& error, const Recognizer& recognizer) {
+    assertOnMainQueue();
     if (error) {
         fail(codes::audioFailed, messages::microphoneNotOpened(*error));
         return;
@@ -53,6 +54,7 @@ void Dictation::audioPrepared(const std::optional<std::string>& error, const Rec
 
 void Dictation::engineStarted(const std::optional<std::string>& error, const Recognizer& recognizer,
                               const std::shared_ptr<RecognitionRequest>& newRequest) {
+    assertOnMainQueue();
     if (error) {
         fail(codes::audioFailed, messages::microphoneNotOpened(*error));
         return;

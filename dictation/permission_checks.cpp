@@ -4,6 +4,7 @@
 namespace velmora {
 
 void Dictation::begin() {
+    assertOnMainQueue();
     Recognizer recognizer = platform.speech.recognizer(locale);
     if (!recognizer || !recognizer->supportsOnDeviceRecognition()) {
         fail(codes::onDeviceUnavailable, messages::onDeviceUnavailableFor(locale.identifier));
@@ -18,6 +19,7 @@ void Dictation::begin() {
 }
 
 void Dictation::speechAuthorizationAnswered(SpeechAuthorizationStatus status, const Recognizer& recognizer) {
+    assertOnMainQueue();
     if (status == SpeechAuthorizationStatus::authorized) {
         requestMicrophone(recognizer);
     } else {
@@ -43,6 +45,7 @@ void Dictation::requestMicrophone(const Recognizer& recognizer) {
 }
 
 void Dictation::microphoneAccessAnswered(bool granted, const Recognizer& recognizer) {
+    assertOnMainQueue();
     if (granted) {
         listen(recognizer);
     } else {

@@ -18,6 +18,7 @@ void Dictation::startSilenceTimer() {
 }
 
 void Dictation::checkSilence() {
+    assertOnMainQueue();
     if (stopping || silenceSent || text.empty()) return;
     const std::chrono::duration<double> elapsed = platform.clock.now() - lastChange;
     if (elapsed.count() < silenceThresholdSeconds) return;

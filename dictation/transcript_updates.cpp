@@ -6,6 +6,7 @@
 namespace velmora {
 
 void Dictation::receive(const std::optional<RecognitionResult>& result, const std::optional<RecognitionError>& error) {
+    assertOnMainQueue();
     if (finished) return;
 
     if (result) {

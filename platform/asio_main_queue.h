@@ -17,6 +17,7 @@ public:
     void asyncAfter(MonotonicDuration delay, Work work) override;
     std::unique_ptr<RepeatingTimer> startRepeatingTimer(MonotonicDuration first, MonotonicDuration interval,
                                                         Work tick) override;
+    bool isCurrent() override { return context_.get_executor().running_in_this_thread(); }
 
     asio::io_context& context() { return context_; }
 

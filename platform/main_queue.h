@@ -28,6 +28,8 @@ public:
     // Ticks first after `first`, then every `interval`, until cancelled.
     virtual std::unique_ptr<RepeatingTimer> startRepeatingTimer(MonotonicDuration first, MonotonicDuration interval,
                                                                 Work tick) = 0;
+    // Whether the caller is queue work, on the thread that serves the queue.
+    virtual bool isCurrent() = 0;
 };
 
 // Calendar (wall-clock) time, the clock of a transcript's last change.

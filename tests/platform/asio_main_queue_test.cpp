@@ -43,6 +43,22 @@ TEST(AsioMainQueue, RunsWorkFromOtherThreadsOnTheServingThreadInSubmissionOrder)
     for (auto id : threads) EXPECT_EQ(id, std::this_thread::get_id());
 }
 
+TEST(AsioMainQueue, IsCurrentOnlyInsideItsWork) {
+    AsioMainQueue queue;
+    bool insideWork = false;
+    bool onOtherThread = true;
+    bool done = false;
+    queue.async([&] {
+        insideWork = queue.isCurrent();
+        std::thread([&] { onOtherThread = queue.isCurrent(); }).join();
+        done = true;
+    });
+    EXPECT_FALSE(queue.isCurrent());
+    serveUntil(queue, done);
+    EXPECT_TRUE(insideWork);
+    EXPECT_FALSE(onOtherThread);
+}
+
 TEST(AsioMainQueue, DelayedWorkRunsNoEarlierThanItsDeadlineAndAfterEarlierDeadlines) {
     AsioMainQueue queue;
     std::vector<std::string> order;

@@ -40,7 +40,10 @@ void ManualQueue::advance(MonotonicDuration duration) {
     while (!pending_.empty() && pending_.begin()->first.first <= target) {
         auto item = pending_.extract(pending_.begin());
         if (item.key().first > now_) now_ = item.key().first;
+        const bool outer = running_;
+        running_ = true;
         item.mapped()();
+        running_ = outer;
     }
     now_ = target;
 }

@@ -20,6 +20,8 @@ public:
     std::unique_ptr<RepeatingTimer> startRepeatingTimer(MonotonicDuration first, MonotonicDuration interval,
                                                         Work tick) override;
 
+    bool isCurrent() override { return running_; }
+
     std::chrono::system_clock::time_point now() override { return calendarEpoch + now_; }
 
     // Runs everything that is due now, including work that it submits.
@@ -41,6 +43,7 @@ private:
     using Key = std::pair<MonotonicDuration, std::uint64_t>;
     std::map<Key, Work> pending_;
     MonotonicDuration now_{};
+    bool running_ = false;
     std::uint64_t next_ = 0;
 };
 
