@@ -21,6 +21,8 @@ struct ProbeCase {
     std::vector<std::string> arguments;
     std::vector<std::string> environment;
     std::string line;
+
+    friend void PrintTo(const ProbeCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class Probe : public ::testing::TestWithParam<ProbeCase> {};
@@ -51,7 +53,11 @@ INSTANTIATE_TEST_SUITE_P(
         ProbeCase{"equals_form_ignored", {"--locale=fr_FR", "--probe"}, {}, probeLine(true, "en_US")},
         ProbeCase{"path_like_locale_has_no_recognizer", {"--probe", "--locale", "../en-us"}, {},
                   probeLine(false, "../en-us")},
-        ProbeCase{"text_is_escaped", {"--probe", "--locale", "a\"b"}, {}, probeLine(false, "a\\\"b")}),
+        ProbeCase{"text_is_escaped", {"--probe", "--locale", "a\"b"}, {}, probeLine(false, "a\\\"b")},
+        ProbeCase{"locale_that_is_not_utf8", {"--probe", "--locale", "\xFF\xFE"}, {},
+                  probeLine(false, "\xEF\xBF\xBD\xEF\xBF\xBD")},
+        ProbeCase{"environment_that_is_not_utf8", {"--probe"}, {"LANG=\xFF_FR.UTF-8"},
+                  probeLine(false, "\xEF\xBF\xBD_FR")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProbeMode, OptionsInAnotherCaseAreNotRecognised) {

@@ -192,6 +192,8 @@ struct FailureCase {
     bool reachServer;
     std::vector<std::string> arguments;
     std::string line;
+
+    friend void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class LiveFailure : public ::testing::TestWithParam<FailureCase> {};

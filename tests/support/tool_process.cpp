@@ -16,7 +16,7 @@ namespace velmora::testing {
 std::string toolPath() { return VELMORA_TOOL_PATH; }
 
 ToolProcess::ToolProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-                         const std::string& waitingInput) {
+                         const std::string& waitingInput, const std::string& inputFile) {
     int in[2], out[2], err[2];
     if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return;
     [[maybe_unused]] auto written = ::write(in[1], waitingInput.data(), waitingInput.size());
@@ -37,7 +37,12 @@ ToolProcess::ToolProcess(const std::vector<std::string>& arguments, const std::v
 
     pid_ = ::fork();
     if (pid_ == 0) {
-        ::dup2(in[0], STDIN_FILENO);
+        if (inputFile.empty()) {
+            ::dup2(in[0], STDIN_FILENO);
+        } else {
+            const int file = ::open(inputFile.c_str(), O_RDONLY);
+            ::dup2(file, STDIN_FILENO);
+        }
         ::dup2(out[1], STDOUT_FILENO);
         ::dup2(err[1], STDERR_FILENO);
         // A host starts the tool with default signal dispositions and mask.

@@ -16,9 +16,10 @@ class ToolProcess {
 public:
     // `environment` entries ("NAME=value") are added to this process's own,
     // replacing those of the same name. `waitingInput` is on standard input
-    // before the tool starts.
+    // before the tool starts. With `inputFile`, standard input is that file
+    // (a device such as /dev/zero) instead of a pipe.
     ToolProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {},
-                const std::string& waitingInput = "");
+                const std::string& waitingInput = "", const std::string& inputFile = "");
     ~ToolProcess();
     ToolProcess(const ToolProcess&) = delete;
     ToolProcess& operator=(const ToolProcess&) = delete;
@@ -26,6 +27,7 @@ public:
     void write(const std::string& text);
     void closeInput();
     void signal(int number);
+    pid_t pid() const { return pid_; }
 
     // The next line on standard output, or nothing at the end of output or
     // when `timeout` passes first.

@@ -1,0 +1,263 @@
+// Faults of the machine and of the host, through the real binary and a
+// virtual microphone. Whatever happens, a run ends with exactly one terminal
+// record as its last line, the matching exit status, nothing on standard
+// error, and soon after the stop (or the start-up deadline).
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "tests/support/tool_process.h"
+#include "tests/support/virtual_microphone.h"
+
+namespace velmora::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+const std::string ready = R"({"type":"ready"})";
+const std::string emptyFinal = R"({"type":"final","text":""})";
+const std::string serverSilent =
+    R"({"type":"error","code":"audio_failed","message":"The microphone could not be opened: )"
+    R"(the audio server did not answer in time"})";
+// Bounds that only catch a hang on a loaded machine; the tool itself takes
+// milliseconds.
+constexpr auto afterStop = 3s;
+constexpr auto startUpDeadline = 3s;
+
+std::string typeOf(const std::string& line) { return nlohmann::json::parse(line).value("type", ""); }
+bool isTerminal(const std::string& line) { return typeOf(line) == "final" || typeOf(line) == "error"; }
+
+// A run as the case drives it; `stoppedAt` is when the case asked it to end.
+struct DrivenRun {
+    VirtualMicrophone& microphone;
+    ToolProcess& tool;
+    std::vector<std::string> lines;
+    Clock::time_point stoppedAt = Clock::now();
+
+    void awaitReady() {
+        const auto line = tool.readLine(20s);
+        ASSERT_EQ(line, ready);
+        lines.push_back(*line);
+    }
+    void stopWith(const std::function<void(ToolProcess&)>& stop) {
+        stoppedAt = Clock::now();
+        stop(tool);
+    }
+};
+
+void stopLine(ToolProcess& tool) { tool.write("stop\n"); }
+void endOfInput(ToolProcess& tool) { tool.closeInput(); }
+void terminate(ToolProcess& tool) { tool.signal(SIGTERM); }
+void interrupt(ToolProcess& tool) { tool.signal(SIGINT); }
+
+// The signal masks of a process, from /proc: which signals it blocks and
+// which it catches. Read with plain system calls, as often as possible.
+struct SignalMasks {
+    unsigned long long blocked = 0;
+    unsigned long long caught = 0;
+};
+
+std::optional<SignalMasks> signalMasks(pid_t pid) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/status";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    char text[4096];
+    const ssize_t length = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (length <= 0) return std::nullopt;
+    text[length] = '\0';
+    const char* blocked = std::strstr(text, "SigBlk:");
+    const char* caught = std::strstr(text, "SigCgt:");
+    if (!blocked || !caught) return std::nullopt;
+    return SignalMasks{std::strtoull(blocked + 7, nullptr, 16), std::strtoull(caught + 7, nullptr, 16)};
+}
+
+struct FaultCase {
+    const char* name;
+    std::function<void(DrivenRun&)> drive;
+    std::string lastLine;  // the terminal record expected, exactly
+    int exitStatus;
+    std::chrono::seconds bound = afterStop;  // from the stop to the end of output
+    bool frozenServer = false;
+    std::vector<std::string> arguments = {};
+    std::string inputFile = "";
+
+    friend void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class FaultTable : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(FaultTable, EndsWithOneTerminalRecordInBoundedTime) {
+    const FaultCase& c = GetParam();
+    VirtualMicrophone microphone;
+    ASSERT_TRUE(microphone.started());
+    if (c.frozenServer) microphone.freezeServer();
+    ToolProcess tool(c.arguments, microphone.environment(), "", c.inputFile);
+    DrivenRun run{microphone, tool};
+    c.drive(run);
+
+    const auto rest = tool.readRemainingLines(30s);
+    const auto ended = Clock::now();
+    run.lines.insert(run.lines.end(), rest.begin(), rest.end());
+    EXPECT_EQ(tool.wait(10s), c.exitStatus);
+    if (c.frozenServer) microphone.thawServer();
+
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_EQ(run.lines.back(), c.lastLine);
+    for (std::size_t i = 0; i + 1 < run.lines.size(); ++i) EXPECT_FALSE(isTerminal(run.lines[i])) << run.lines[i];
+    EXPECT_LE(ended - run.stoppedAt, c.bound);
+    EXPECT_EQ(tool.standardError(), "");
+    // Flooding input must not make memory grow (a run takes about 110 MB).
+    EXPECT_LT(tool.resourceUsage().ru_maxrss, 200 * 1024);
+}
+
+const std::vector<std::pair<const char*, void (*)(ToolProcess&)>> stopTriggers = {
+    {"stop_line", stopLine}, {"end_of_input", endOfInput}, {"sigterm", terminate}, {"sigint", interrupt}};
+
+std::vector<FaultCase> faultCases() {
+    std::vector<FaultCase> cases;
+    // A server that takes the connection but never answers: any stop still
+    // ends the run at once; without one, the start-up deadline does.
+    for (const auto& [name, trigger] : stopTriggers) {
+        cases.push_back({name, [trigger](DrivenRun& run) {
+                             std::this_thread::sleep_for(500ms);
+                             run.stopWith(trigger);
+                         },
+                         emptyFinal, 0, afterStop, true});
+    }
+    cases.push_back({"server_never_answers", [](DrivenRun&) {}, serverSilent, 1, startUpDeadline + afterStop, true});
+    // Standard input that is always readable and never ends.
+    for (const char* device : {"/dev/zero", "/dev/urandom"}) {
+        cases.push_back({device + 5,
+                         [](DrivenRun& run) {
+                             run.awaitReady();
+                             run.stopWith(terminate);
+                         },
+                         emptyFinal, 0, afterStop, false, {}, device});
+    }
+    cases.push_back({"flood_without_line_breaks_then_stop_line",
+                     [](DrivenRun& run) {
+                         run.awaitReady();
+                         const std::string megabyte(1 << 20, '\0');
+                         for (int i = 0; i < 64; ++i) run.tool.write(megabyte);
+                         run.stopWith([](ToolProcess& tool) { tool.write("\nstop\n"); });
+                     },
+                     emptyFinal, 0});
+    cases.push_back({"ten_thousand_junk_lines_then_stop_line",
+                     [](DrivenRun& run) {
+                         run.awaitReady();
+                         std::string junk;
+                         for (int i = 0; i < 10000; ++i) junk += "STOP please " + std::to_string(i) + "\n";
+                         run.tool.write(junk);
+                         run.stopWith(stopLine);
+                     },
+                     emptyFinal, 0});
+    cases.push_back({"locale_that_is_not_utf8",
+                     [](DrivenRun&) {},
+                     R"({"type":"error","code":"on_device_unavailable","message":)"
+                     R"("On-device speech recognition is not available for )" "\xEF\xBF\xBD\xEF\xBF\xBD" R"(."})",
+                     1, afterStop, false, {"--locale", "\xFF\xFE"}});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultTable, ::testing::ValuesIn(faultCases()),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return (info.param.frozenServer ? "frozen_server_" : "") + name;
+                         });
+
+// A stop signal that arrives after the loader has handed over but before its
+// trigger exists is held back, then reported: the run ends with "final". The
+// window is short, so a start that slips through it unseen is tried again.
+class SignalBeforeTheTriggers : public ::testing::TestWithParam<int> {};
+
+TEST_P(SignalBeforeTheTriggers, IsHeldBackThenReported) {
+    VirtualMicrophone microphone;
+    ASSERT_TRUE(microphone.started());
+    const unsigned long long both = (1ull << (SIGTERM - 1)) | (1ull << (SIGINT - 1));
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        ToolProcess tool({}, microphone.environment());
+        bool held = false;
+        for (const auto limit = Clock::now() + 10s; Clock::now() < limit;) {
+            const auto masks = signalMasks(tool.pid());
+            if (!masks) continue;
+            held = (masks->blocked & both) == both;
+            if (held || ((masks->caught & both) == both && (masks->blocked & both) == 0)) break;
+        }
+        tool.signal(GetParam());
+        const auto lines = tool.readRemainingLines(30s);
+        const int status = tool.wait(10s);
+        if (!held) continue;
+        EXPECT_EQ(lines, std::vector<std::string>{emptyFinal});
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(tool.standardError(), "");
+        return;
+    }
+    FAIL() << "no start was caught while its stop signals were held back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalBeforeTheTriggers, ::testing::Values(SIGTERM, SIGINT),
+                         [](const auto& info) { return info.param == SIGTERM ? "sigterm" : "sigint"; });
+
+// The host is killed while another process still holds our standard input
+// open, as happens when the host hands the pipe to a helper of its own. We
+// are re-parented (here to this test, a subreaper) and must stop by ourselves.
+TEST(FaultTableHost, HostGoneEndsTheRun) {
+    VirtualMicrophone microphone;
+    ASSERT_TRUE(microphone.started());
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    int toolPid[2];
+    ASSERT_EQ(::pipe(toolPid), 0);
+    const pid_t host = ::fork();
+    if (host == 0) {
+        // Tells the test about the tool once it listens.
+        auto* tool = new ToolProcess({}, microphone.environment());
+        const pid_t pid = tool->readLine(20s) == ready ? tool->pid() : 0;
+        [[maybe_unused]] auto written = ::write(toolPid[1], &pid, sizeof pid);
+        ::pause();
+    }
+    // Whatever the test's outcome, the host goes: it holds our output open.
+    const std::unique_ptr<const pid_t, void (*)(const pid_t*)> hostKiller(&host, [](const pid_t* host) {
+        ::kill(*host, SIGKILL);
+        ::waitpid(*host, nullptr, 0);
+    });
+    pid_t pid = 0;
+    ASSERT_EQ(::read(toolPid[0], &pid, sizeof pid), static_cast<ssize_t>(sizeof pid));
+    ASSERT_GT(pid, 0);
+    // The test holds the tool's standard input open through descriptors of its
+    // own: /proc gives a second handle on each of the tool's pipes.
+    const auto fdPath = [pid](int fd) { return "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd); };
+    std::ifstream output(fdPath(1));
+    std::ofstream input(fdPath(0));
+    ASSERT_TRUE(output && input);
+    std::string line;
+
+    ::kill(host, SIGKILL);
+    const auto stoppedAt = Clock::now();
+    std::vector<std::string> rest;
+    while (std::getline(output, line)) rest.push_back(line);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_LE(Clock::now() - stoppedAt, 1s + afterStop);
+    EXPECT_EQ(rest, std::vector<std::string>{emptyFinal});
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+}  // namespace velmora::testing
