@@ -18,18 +18,22 @@ const std::string serverKey = "PULSE_SERVER=";
 
 }  // namespace
 
-VirtualMicrophone::VirtualMicrophone(Kind kind) {
+VirtualMicrophone::VirtualMicrophone(Kind kind, Stack stack, bool secondSource) {
     char pattern[] = "/tmp/velmora-mic-XXXXXX";
     directory_ = ::mkdtemp(pattern);
-    std::string options;
-    if (kind == Kind::float48kStereo) options = " --format 48k-stereo-float";
-    if (kind == Kind::serverWithoutSource) options = " --no-source";
+    std::string options = stack == Stack::pipeWire ? " --stack pipewire" : " --stack pulseaudio";
+    if (kind == Kind::float48kStereo) options += " --format 48k-stereo-float";
+    if (kind == Kind::serverWithoutSource) options += " --no-source";
+    if (kind == Kind::monitorOnly) options += " --monitor-only";
+    if (secondSource) options += " --second-source";
     started_ = std::system((script + " start " + quoted(directory_) + options + " >/dev/null 2>&1").c_str()) == 0;
 
     std::ifstream env(directory_ + "/env");
     for (std::string line; std::getline(env, line);) {
         if (line.rfind("VIRTUAL_MICROPHONE_SINK=", 0) == 0) {
             sink_ = line.substr(line.find('=') + 1);
+        } else if (line.rfind("VIRTUAL_MICROPHONE_SECOND_SINK=", 0) == 0) {
+            secondSink_ = line.substr(line.find('=') + 1);
         } else {
             environment_.push_back(line);
         }
@@ -77,8 +81,8 @@ bool VirtualMicrophone::play(const std::string& recording) const {
     return run("paplay --device=" + quoted(sink_) + " " + quoted(recording));
 }
 
-std::future<bool> VirtualMicrophone::playInBackground(const std::string& recording) const {
-    return std::async(std::launch::async, [this, recording] { return play(recording); });
+bool VirtualMicrophone::playIntoSecondSource(const std::string& recording) const {
+    return run("paplay --device=" + quoted(secondSink_) + " " + quoted(recording));
 }
 
 bool VirtualMicrophone::playRaw(const std::string& file, const std::string& format, int rate, int channels) const {
@@ -88,7 +92,7 @@ bool VirtualMicrophone::playRaw(const std::string& file, const std::string& form
 
 void VirtualMicrophone::signalServer(int signal) const {
     pid_t pid = 0;
-    std::ifstream(directory_ + "/pulseaudio.pid") >> pid;
+    std::ifstream(directory_ + "/server.pid") >> pid;
     if (pid > 0) ::kill(pid, signal);
 }
 

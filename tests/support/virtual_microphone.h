@@ -1,20 +1,27 @@
 #pragma once
 
-#include <future>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace velmora::testing {
 
-// A private PulseAudio server whose default source hears what is played into
-// its sink (scripts/virtual-microphone), for the life of this object.
+// A private audio server whose default source hears what is played into its
+// sink (scripts/virtual-microphone), for the life of this object: PulseAudio,
+// or PipeWire with its PulseAudio service.
 class VirtualMicrophone {
 public:
-    enum class Kind { speech16kMono, float48kStereo, serverWithoutSource };
+    // monitorOnly: the default source only monitors a sink, as on a machine
+    // without a microphone.
+    enum class Kind { speech16kMono, float48kStereo, serverWithoutSource, monitorOnly };
+    enum class Stack { pulseAudio, pipeWire };
 
-    explicit VirtualMicrophone(Kind kind = Kind::speech16kMono);
+    // With `secondSource`, the server also has a source "virtual_mic_2" that
+    // is not the default, fed by playIntoSecondSource.
+    explicit VirtualMicrophone(Kind kind = Kind::speech16kMono, Stack stack = Stack::pulseAudio,
+                               bool secondSource = false);
     ~VirtualMicrophone();
     VirtualMicrophone(const VirtualMicrophone&) = delete;
     VirtualMicrophone& operator=(const VirtualMicrophone&) = delete;
@@ -30,7 +37,7 @@ public:
 
     // Plays a recording into the microphone; returns once it has been heard.
     bool play(const std::string& recording) const;
-    std::future<bool> playInBackground(const std::string& recording) const;
+    bool playIntoSecondSource(const std::string& recording) const;
     // Plays raw samples, e.g. format "s16le".
     bool playRaw(const std::string& file, const std::string& format, int rate, int channels) const;
 
@@ -47,10 +54,16 @@ private:
 
     std::string directory_;
     std::string sink_;
+    std::string secondSink_;
     std::vector<std::string> environment_;
     bool started_ = false;
     std::vector<std::pair<std::string, std::optional<std::string>>> replacedVariables_;
 };
+
+// Test names and messages show the stack by name.
+inline void PrintTo(VirtualMicrophone::Stack stack, std::ostream* out) {
+    *out << (stack == VirtualMicrophone::Stack::pipeWire ? "pipewire" : "pulseaudio");
+}
 
 // A recording of real human speech from the Debian test data, and its words.
 struct Recording {
