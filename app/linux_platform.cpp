@@ -1,5 +1,7 @@
 #include "app/linux_platform.h"
 
+#include <cstdlib>
+
 #include "platform/audio/capture_settings.h"
 #include "platform/audio/linux_permissions.h"
 #include "platform/audio/pulse_audio_engine.h"
@@ -9,8 +11,20 @@
 
 namespace velmora {
 
+namespace {
+
+// PULSE_SOURCE names another microphone than the server's default, as for
+// every PulseAudio client.
+CaptureSettings captureSettings() {
+    CaptureSettings settings;
+    if (const char* source = std::getenv("PULSE_SOURCE")) settings.source = source;
+    return settings;
+}
+
+}  // namespace
+
 PlatformServices linuxPlatform(MainQueue& mainQueue) {
-    static const CaptureSettings capture;
+    static const CaptureSettings capture = captureSettings();
     static auto* clock = new SystemCalendarClock();
     static auto* speech = new PocketsphinxSpeechService();
     // One connection to the audio server: the microphone question is asked on

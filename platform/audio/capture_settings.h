@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <string>
 
 namespace velmora {
 
@@ -12,6 +13,8 @@ struct CaptureSettings {
     std::chrono::milliseconds answerTimeout{3000};
     // How much audio the server gathers before handing it over.
     std::chrono::milliseconds fragment{20};
+    // The source to capture from; empty: the server's default source.
+    std::string source;
 };
 
 }  // namespace velmora

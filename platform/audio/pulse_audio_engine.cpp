@@ -13,7 +13,7 @@ constexpr const char* noAnswer = "the audio server did not answer in time";
 }  // namespace
 
 PulseAudioEngine::PulseAudioEngine(PulseConnection& connection, const CaptureSettings& settings)
-    : connection_(connection), settings_(settings), node_(connection.loop()), lookup_(connection) {}
+    : connection_(connection), settings_(settings), node_(connection.loop()), lookup_(connection, settings.source) {}
 
 PulseAudioEngine::~PulseAudioEngine() {
     PulseLoopLock lock(connection_.loop());

@@ -15,8 +15,8 @@
 
 namespace velmora {
 
-// Captures the server's default source as 32-bit float at the source's own
-// rate and channel count. Every answer of the server arrives on the mainloop
+// Captures the source of the settings (else the server's default source) as
+// 32-bit float at the source's own rate and channel count. Every answer of the server arrives on the mainloop
 // thread, within the settings' answer timeout; buffers and a lost source
 // reach the tap there too. After `stop` returns the tap hears nothing more.
 class PulseAudioEngine final : public AudioEngine {

@@ -246,6 +246,38 @@ TEST(PulseAudioEngineTest, LibraryComplaintsStayOffStderr) {
     unsetenv("PULSE_CLIENTCONFIG");
 }
 
+// Which source is captured: the default one, or the one the settings name. A
+// default source that only monitors a sink is no microphone.
+struct SourceChoice {
+    const char* name;
+    Kind kind;
+    std::string source;  // the settings' source; empty: the default
+    double rate;         // 0: no usable input
+    std::uint32_t channels;
+};
+
+class SourceChoiceTest : public ::testing::TestWithParam<SourceChoice> {};
+
+TEST_P(SourceChoiceTest, PreparesTheFormatOfTheChosenSource) {
+    VirtualMicrophone microphone(GetParam().kind, VirtualMicrophone::Stack::pulseAudio, true);
+    ASSERT_TRUE(microphone.started());
+    microphone.serveThisProcess();
+    Capture capture(CaptureSettings{.source = GetParam().source});
+    EXPECT_EQ(capture.prepare(), std::nullopt);
+    const AudioFormat format = capture.engine.inputNode().outputFormatForBus(0);
+    EXPECT_EQ(format.sampleRate, GetParam().rate);
+    EXPECT_EQ(format.channelCount, GetParam().channels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, SourceChoiceTest,
+    ::testing::Values(SourceChoice{"Default", Kind::speech16kMono, "", 16000, 1},
+                      SourceChoice{"Named", Kind::speech16kMono, "virtual_mic_2", 48000, 2},
+                      SourceChoice{"NamedButMissing", Kind::speech16kMono, "no_such_source", 0, 0},
+                      SourceChoice{"DefaultOnlyMonitorsASink", Kind::monitorOnly, "", 0, 0},
+                      SourceChoice{"MonitorNamed", Kind::monitorOnly, "speakers.monitor", 44100, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A server that takes connections but answers nothing (stopped, or hung).
 // Every step answers within the answer timeout all the same.
 enum class HangsBefore { prepare, start };

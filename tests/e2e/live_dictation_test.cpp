@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <future>
 #include <nlohmann/json.hpp>
+#include <memory>
 #include <set>
+#include <tuple>
 #include <sstream>
 
 #include "tests/support/tool_process.h"
@@ -59,45 +62,52 @@ std::vector<json> parse(const std::vector<std::string>& lines) {
     return records;
 }
 
-class LiveDictation : public ::testing::Test {
+using Stack = VirtualMicrophone::Stack;
+
+std::string stackName(Stack stack) { return stack == Stack::pipeWire ? "pipewire" : "pulseaudio"; }
+
+// Waits for "ready", then plays `speech` and reads up to the "silence" after it.
+std::vector<std::string> speakUntilSilence(const VirtualMicrophone& microphone, ToolProcess& tool,
+                                           const Recording& speech, bool intoSecondSource = false) {
+    std::vector<std::string> lines;
+    const auto ready = tool.readLine(20s);
+    EXPECT_EQ(ready, R"({"type":"ready"})");
+    if (!ready) return lines;
+    lines.push_back(*ready);
+    // Audio played before the stream connects is lost, as with a real microphone.
+    auto playing = std::async(std::launch::async, [&] {
+        return intoSecondSource ? microphone.playIntoSecondSource(speech.path) : microphone.play(speech.path);
+    });
+    while (auto line = tool.readLine(15s)) {
+        lines.push_back(*line);
+        if (typeOf(json::parse(*line)) == "silence") break;
+    }
+    EXPECT_TRUE(playing.get());
+    return lines;
+}
+
+// Whole dictations on each audio stack a desktop runs: PulseAudio, and
+// PipeWire with its PulseAudio service.
+class LiveDictation : public ::testing::TestWithParam<Stack> {
 protected:
-    static void SetUpTestSuite() { microphone = new VirtualMicrophone(); }
-    static void TearDownTestSuite() {
-        delete microphone;
-        microphone = nullptr;
-    }
-    void SetUp() override { ASSERT_TRUE(microphone->started()); }
-
-    static std::unique_ptr<ToolProcess> startTool() {
-        return std::make_unique<ToolProcess>(std::vector<std::string>{}, microphone->environment());
+    void SetUp() override {
+        microphone = std::make_unique<VirtualMicrophone>(VirtualMicrophone::Kind::speech16kMono, GetParam(), true);
+        ASSERT_TRUE(microphone->started());
     }
 
-    // Waits for "ready", then plays `speech` and reads up to the "silence" after it.
-    static std::vector<std::string> speakUntilSilence(ToolProcess& tool, const Recording& speech) {
-        std::vector<std::string> lines;
-        const auto ready = tool.readLine(20s);
-        EXPECT_EQ(ready, R"({"type":"ready"})");
-        if (!ready) return lines;
-        lines.push_back(*ready);
-        // Audio played before the stream connects is lost, as with a real microphone.
-        auto playing = microphone->playInBackground(speech.path);
-        while (auto line = tool.readLine(15s)) {
-            lines.push_back(*line);
-            if (typeOf(json::parse(*line)) == "silence") break;
-        }
-        EXPECT_TRUE(playing.get());
-        return lines;
+    std::unique_ptr<ToolProcess> startTool(const std::vector<std::string>& environment = {}) {
+        std::vector<std::string> full = microphone->environment();
+        full.insert(full.end(), environment.begin(), environment.end());
+        return std::make_unique<ToolProcess>(std::vector<std::string>{}, full);
     }
 
-    static VirtualMicrophone* microphone;
+    std::unique_ptr<VirtualMicrophone> microphone;
 };
 
-VirtualMicrophone* LiveDictation::microphone = nullptr;
-
-TEST_F(LiveDictation, SpeechGivesPartialsThenOneSilenceAndTheStopLineGivesTheTranscript) {
+TEST_P(LiveDictation, SpeechGivesPartialsThenOneSilenceAndTheStopLineGivesTheTranscript) {
     const Recording speech = librivoxRecording(880);
     auto tool = startTool();
-    auto lines = speakUntilSilence(*tool, speech);
+    auto lines = speakUntilSilence(*microphone, *tool, speech);
     // Lines that only look like the stop line do not stop the run.
     tool->write("Stop\n\nstop now\nSTOP\n");
     EXPECT_EQ(tool->readLine(1s), std::nullopt);
@@ -122,53 +132,98 @@ TEST_F(LiveDictation, SpeechGivesPartialsThenOneSilenceAndTheStopLineGivesTheTra
     EXPECT_EQ(tool->standardError(), "");
 }
 
-enum class Trigger { stopLine, endOfInput, terminate, interrupt };
-
-class LiveStopTrigger : public LiveDictation, public ::testing::WithParamInterface<Trigger> {};
-
-TEST_P(LiveStopTrigger, EndsTheRunWithTheTranscriptAndStatusZero) {
-    const Recording speech = librivoxRecording(930);
-    auto tool = startTool();
-    // Stop once the speaker has paused, with recognition under way.
-    auto lines = speakUntilSilence(*tool, speech);
-    switch (GetParam()) {
-        case Trigger::stopLine: tool->write("stop\n"); break;
-        case Trigger::endOfInput: tool->closeInput(); break;
-        case Trigger::terminate: tool->signal(SIGTERM); break;
-        case Trigger::interrupt: tool->signal(SIGINT); break;
-    }
-    // A second request of another kind has no further effect.
-    tool->signal(SIGTERM);
-    const auto rest = tool->readRemainingLines(10s);
+// PULSE_SOURCE picks another microphone than the default one: the tool hears
+// what is played into that one.
+TEST_P(LiveDictation, PulseSourceChoosesTheMicrophone) {
+    const Recording speech = librivoxRecording(880);
+    auto tool = startTool({"PULSE_SOURCE=virtual_mic_2"});
+    auto lines = speakUntilSilence(*microphone, *tool, speech, true);
+    tool->write("stop\n");
+    const auto rest = tool->readRemainingLines(15s);
     lines.insert(lines.end(), rest.begin(), rest.end());
-    EXPECT_EQ(tool->wait(10s), 0);
-
     const auto records = parse(lines);
-    expectWellOrdered(records);
+    EXPECT_EQ(tool->wait(10s), 0);
+    ASSERT_FALSE(records.empty());
     EXPECT_EQ(typeOf(records.back()), "final");
-    EXPECT_GE(wordsInCommon(records.back().value("text", ""), speech.words), 3u) << records.back().dump();
+    EXPECT_GE(wordsInCommon(records.back().value("text", ""), speech.words), 4u) << records.back().dump();
     EXPECT_EQ(tool->standardError(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Triggers, LiveStopTrigger,
-                         ::testing::Values(Trigger::stopLine, Trigger::endOfInput, Trigger::terminate,
-                                           Trigger::interrupt),
-                         [](const auto& info) {
-                             switch (info.param) {
-                                 case Trigger::stopLine: return "stop_line";
-                                 case Trigger::endOfInput: return "end_of_input";
-                                 case Trigger::terminate: return "sigterm";
-                                 case Trigger::interrupt: return "sigint";
-                             }
-                             return "";
-                         });
+// The microphone goes away while the speaker talks: the run ends with what was
+// recognised so far.
+TEST_P(LiveDictation, SourceRemovedMidRunEndsWithTheTranscriptSoFar) {
+    const Recording speech = librivoxRecording(880);
+    auto tool = startTool();
+    auto lines = speakUntilSilence(*microphone, *tool, speech);
+    microphone->removeSource();
+    const auto rest = tool->readRemainingLines(15s);
+    lines.insert(lines.end(), rest.begin(), rest.end());
+    EXPECT_EQ(tool->wait(10s), 0);
+    const auto records = parse(lines);
+    expectWellOrdered(records);
+    EXPECT_EQ(typeOf(records.back()), "final");
+    EXPECT_GE(wordsInCommon(records.back().value("text", ""), speech.words), 4u) << records.back().dump();
+    EXPECT_EQ(tool->standardError(), "");
+}
 
-TEST_F(LiveDictation, StopLineWaitingAtStartUpGivesOneEmptyFinalAndNoReady) {
+TEST_P(LiveDictation, StopLineWaitingAtStartUpGivesOneEmptyFinalAndNoReady) {
     auto tool = std::make_unique<ToolProcess>(std::vector<std::string>{}, microphone->environment(), "stop\n");
     EXPECT_EQ(tool->readRemainingLines(10s), std::vector<std::string>{R"({"type":"final","text":""})"});
     EXPECT_EQ(tool->wait(10s), 0);
     EXPECT_EQ(tool->standardError(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Stacks, LiveDictation, ::testing::Values(Stack::pulseAudio, Stack::pipeWire),
+                         [](const auto& info) { return stackName(info.param); });
+
+enum class Trigger { stopLine, endOfInput, terminate, interrupt };
+
+std::string triggerName(Trigger trigger) {
+    switch (trigger) {
+        case Trigger::stopLine: return "stop_line";
+        case Trigger::endOfInput: return "end_of_input";
+        case Trigger::terminate: return "sigterm";
+        case Trigger::interrupt: return "sigint";
+    }
+    return "";
+}
+
+class LiveStopTrigger : public ::testing::TestWithParam<std::tuple<Stack, Trigger>> {};
+
+TEST_P(LiveStopTrigger, EndsTheRunWithTheTranscriptAndStatusZero) {
+    const auto [stack, trigger] = GetParam();
+    VirtualMicrophone microphone(VirtualMicrophone::Kind::speech16kMono, stack);
+    ASSERT_TRUE(microphone.started());
+    const Recording speech = librivoxRecording(930);
+    ToolProcess tool({}, microphone.environment());
+    // Stop once the speaker has paused, with recognition under way.
+    auto lines = speakUntilSilence(microphone, tool, speech);
+    switch (trigger) {
+        case Trigger::stopLine: tool.write("stop\n"); break;
+        case Trigger::endOfInput: tool.closeInput(); break;
+        case Trigger::terminate: tool.signal(SIGTERM); break;
+        case Trigger::interrupt: tool.signal(SIGINT); break;
+    }
+    // A second request of another kind has no further effect.
+    tool.signal(SIGTERM);
+    const auto rest = tool.readRemainingLines(10s);
+    lines.insert(lines.end(), rest.begin(), rest.end());
+    EXPECT_EQ(tool.wait(10s), 0);
+
+    const auto records = parse(lines);
+    expectWellOrdered(records);
+    EXPECT_EQ(typeOf(records.back()), "final");
+    EXPECT_GE(wordsInCommon(records.back().value("text", ""), speech.words), 3u) << records.back().dump();
+    EXPECT_EQ(tool.standardError(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Triggers, LiveStopTrigger,
+                         ::testing::Combine(::testing::Values(Stack::pulseAudio, Stack::pipeWire),
+                                            ::testing::Values(Trigger::stopLine, Trigger::endOfInput,
+                                                              Trigger::terminate, Trigger::interrupt)),
+                         [](const auto& info) {
+                             return stackName(std::get<0>(info.param)) + "_" + triggerName(std::get<1>(info.param));
+                         });
 
 TEST(LiveFormats, FloatStereoMicrophoneAt48kHzIsRecognised) {
     VirtualMicrophone microphone(VirtualMicrophone::Kind::float48kStereo);
@@ -191,20 +246,23 @@ struct FailureCase {
     VirtualMicrophone::Kind microphone;
     bool reachServer;
     std::vector<std::string> arguments;
+    std::vector<std::string> environment;
     std::string line;
 
     friend void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 };
 
-class LiveFailure : public ::testing::TestWithParam<FailureCase> {};
+class LiveFailure : public ::testing::TestWithParam<std::tuple<Stack, FailureCase>> {};
 
 TEST_P(LiveFailure, WritesOneErrorAndExitsWithOne) {
-    VirtualMicrophone microphone(GetParam().microphone);
+    const auto& [stack, failure] = GetParam();
+    VirtualMicrophone microphone(failure.microphone, stack);
     ASSERT_TRUE(microphone.started());
     std::vector<std::string> environment = microphone.environment();
-    if (!GetParam().reachServer) environment.push_back("PULSE_SERVER=unix:/tmp/velmora-no-server/native");
-    ToolProcess tool(GetParam().arguments, environment);
-    EXPECT_EQ(tool.readRemainingLines(20s), std::vector<std::string>{GetParam().line});
+    if (!failure.reachServer) environment.push_back("PULSE_SERVER=unix:/tmp/velmora-no-server/native");
+    environment.insert(environment.end(), failure.environment.begin(), failure.environment.end());
+    ToolProcess tool(failure.arguments, environment);
+    EXPECT_EQ(tool.readRemainingLines(20s), std::vector<std::string>{failure.line});
     EXPECT_EQ(tool.wait(10s), 1);
     EXPECT_EQ(tool.standardError(), "");
 }
@@ -213,16 +271,24 @@ const std::string noMicrophone = R"({"type":"error","code":"audio_failed","messa
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, LiveFailure,
-    ::testing::Values(
-        FailureCase{"no_audio_server", VirtualMicrophone::Kind::speech16kMono, false, {}, noMicrophone},
-        FailureCase{"server_without_source", VirtualMicrophone::Kind::serverWithoutSource, true, {}, noMicrophone},
-        FailureCase{"locale_without_recognizer",
-                    VirtualMicrophone::Kind::speech16kMono,
-                    true,
-                    {"--locale", "fr_FR"},
-                    R"({"type":"error","code":"on_device_unavailable","message":)"
-                    R"("On-device speech recognition is not available for fr_FR."})"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Combine(
+        ::testing::Values(Stack::pulseAudio, Stack::pipeWire),
+        ::testing::Values(
+            FailureCase{"no_audio_server", VirtualMicrophone::Kind::speech16kMono, false, {}, {}, noMicrophone},
+            FailureCase{"server_without_source", VirtualMicrophone::Kind::serverWithoutSource, true, {}, {},
+                        noMicrophone},
+            FailureCase{"default_source_only_monitors_a_sink", VirtualMicrophone::Kind::monitorOnly, true, {}, {},
+                        noMicrophone},
+            FailureCase{"pulse_source_that_does_not_exist", VirtualMicrophone::Kind::speech16kMono, true, {},
+                        {"PULSE_SOURCE=no_such_microphone"}, noMicrophone},
+            FailureCase{"locale_without_recognizer",
+                        VirtualMicrophone::Kind::speech16kMono,
+                        true,
+                        {"--locale", "fr_FR"},
+                        {},
+                        R"({"type":"error","code":"on_device_unavailable","message":)"
+                        R"("On-device speech recognition is not available for fr_FR."})"})),
+    [](const auto& info) { return stackName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name; });
 
 }  // namespace
 }  // namespace velmora::testing
