@@ -4,7 +4,7 @@
 #include <future>
 #include <memory>
 
-namespace velmora::test {
+namespace velmora::testing {
 
 std::optional<std::string> answerOf(const std::function<void(AudioCompletion)>& step) {
     // Shared, so an answer that comes after the bound finds the promise alive.
@@ -15,4 +15,4 @@ std::optional<std::string> answerOf(const std::function<void(AudioCompletion)>& 
     return answered.get();
 }
 
-}  // namespace velmora::test
+}  // namespace velmora::testing

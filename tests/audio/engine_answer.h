@@ -6,10 +6,10 @@
 
 #include "platform/audio_engine.h"
 
-namespace velmora::test {
+namespace velmora::testing {
 
 // What an engine step answered, waited for as the main queue would wait.
 // "(no answer)" when none came within a generous bound.
 std::optional<std::string> answerOf(const std::function<void(AudioCompletion)>& step);
 
-}  // namespace velmora::test
+}  // namespace velmora::testing

@@ -114,7 +114,7 @@ class MicrophoneRequestTest : public ::testing::TestWithParam<Server> {};
 TEST_P(MicrophoneRequestTest, GrantsUnlessRefused) {
     std::optional<velmora::testing::VirtualMicrophone> microphone;
     if (GetParam() == Server::none) {
-        setenv("PULSE_SERVER", ("unix:" + test::privateFolder() + "/no-server").c_str(), 1);
+        setenv("PULSE_SERVER", ("unix:" + testing::privateFolder() + "/no-server").c_str(), 1);
     } else {
         microphone.emplace();
         ASSERT_TRUE(microphone->started());

@@ -23,9 +23,9 @@ namespace velmora {
 namespace {
 
 using namespace std::chrono_literals;
-using test::answerOf;
-using test::Recording;
-using test::RecordingSink;
+using testing::answerOf;
+using testing::CapturedAudio;
+using testing::RecordingSink;
 using velmora::testing::VirtualMicrophone;
 using Kind = VirtualMicrophone::Kind;
 
@@ -53,7 +53,7 @@ struct Capture {
     PulseAudioEngine engine;
 };
 
-bool hasBuffers(const Recording& r, std::size_t count) {
+bool hasBuffers(const CapturedAudio& r, std::size_t count) {
     return r.frameLengths.size() >= count;
 }
 
@@ -112,10 +112,10 @@ TEST_P(CaptureTest, ReportsTheDefaultSourceFormat) {
 TEST_P(CaptureTest, DeliversTapSizedBuffersInTheSourceFormatOnOneAudioThread) {
     ASSERT_EQ(capture_.start(), std::nullopt);
     EXPECT_TRUE(engine_.isRunning());
-    ASSERT_TRUE(sink_->waitUntil([](const Recording& r) { return hasBuffers(r, 20); }));
+    ASSERT_TRUE(sink_->waitUntil([](const CapturedAudio& r) { return hasBuffers(r, 20); }));
     engine_.stop();
 
-    const Recording r = sink_->recording();
+    const CapturedAudio r = sink_->recording();
     for (std::uint32_t length : r.frameLengths) EXPECT_EQ(length, bufferFrames);
     for (const AudioFormat& format : r.formats) {
         EXPECT_EQ(format.sampleRate, GetParam().rate);
@@ -132,7 +132,7 @@ TEST_P(CaptureTest, PlayedSignalComesOutBitExact) {
     ASSERT_EQ(capture_.start(), std::nullopt);
     ASSERT_TRUE(microphone_->playRaw(file, GetParam().playFormat, GetParam().rate, GetParam().channels));
 
-    const auto containsSignal = [&](const Recording& r) {
+    const auto containsSignal = [&](const CapturedAudio& r) {
         return std::search(r.samples.begin(), r.samples.end(), expected.begin(), expected.end()) != r.samples.end();
     };
     EXPECT_TRUE(sink_->waitUntil(containsSignal));
@@ -140,7 +140,7 @@ TEST_P(CaptureTest, PlayedSignalComesOutBitExact) {
 
 TEST_P(CaptureTest, StopEndsDeliveryAndStartResumesIt) {
     ASSERT_EQ(capture_.start(), std::nullopt);
-    ASSERT_TRUE(sink_->waitUntil([](const Recording& r) { return hasBuffers(r, 2); }));
+    ASSERT_TRUE(sink_->waitUntil([](const CapturedAudio& r) { return hasBuffers(r, 2); }));
     engine_.stop();
     EXPECT_FALSE(engine_.isRunning());
     const std::size_t afterStop = sink_->recording().frameLengths.size();
@@ -148,12 +148,12 @@ TEST_P(CaptureTest, StopEndsDeliveryAndStartResumesIt) {
     EXPECT_EQ(sink_->recording().frameLengths.size(), afterStop);
 
     ASSERT_EQ(capture_.start(), std::nullopt);
-    EXPECT_TRUE(sink_->waitUntil([&](const Recording& r) { return hasBuffers(r, afterStop + 2); }));
+    EXPECT_TRUE(sink_->waitUntil([&](const CapturedAudio& r) { return hasBuffers(r, afterStop + 2); }));
 }
 
 TEST_P(CaptureTest, RemovedTapHearsNothingMore) {
     ASSERT_EQ(capture_.start(), std::nullopt);
-    ASSERT_TRUE(sink_->waitUntil([](const Recording& r) { return hasBuffers(r, 2); }));
+    ASSERT_TRUE(sink_->waitUntil([](const CapturedAudio& r) { return hasBuffers(r, 2); }));
     engine_.inputNode().removeTap(0);
     const std::size_t afterRemoval = sink_->recording().frameLengths.size();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -184,10 +184,10 @@ TEST_P(SourceLossTest, EndsCaptureWithOneFailure) {
     PulseAudioEngine& engine = capture.engine;
     auto sink = std::make_shared<RecordingSink>();
     ASSERT_EQ(capture.startInto(sink), std::nullopt);
-    ASSERT_TRUE(sink->waitUntil([](const Recording& r) { return hasBuffers(r, 1); }));
+    ASSERT_TRUE(sink->waitUntil([](const CapturedAudio& r) { return hasBuffers(r, 1); }));
 
     (microphone.*GetParam().cause)();
-    ASSERT_TRUE(sink->waitUntil([](const Recording& r) { return !r.failures.empty(); }));
+    ASSERT_TRUE(sink->waitUntil([](const CapturedAudio& r) { return !r.failures.empty(); }));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(sink->recording().failures, std::vector<std::string>{GetParam().description});
     EXPECT_FALSE(engine.isRunning());
@@ -217,7 +217,7 @@ TEST_P(NoInputTest, HasNoFormatAndCannotStart) {
         ASSERT_TRUE(server->started());
         server->serveThisProcess();
     } else {
-        setenv("PULSE_SERVER", ("unix:" + test::privateFolder() + "/no-server").c_str(), 1);
+        setenv("PULSE_SERVER", ("unix:" + testing::privateFolder() + "/no-server").c_str(), 1);
     }
     Capture capture;
     EXPECT_EQ(capture.prepare(), std::nullopt);
@@ -236,10 +236,10 @@ INSTANTIATE_TEST_SUITE_P(Servers, NoInputTest,
 // prints on stderr unless told otherwise; the test environment checks
 // that stderr stays empty.
 TEST(PulseAudioEngineTest, LibraryComplaintsStayOffStderr) {
-    const std::string config = test::privateFolder() + "/client.conf";
+    const std::string config = testing::privateFolder() + "/client.conf";
     std::ofstream(config) << "not a setting\n";
     setenv("PULSE_CLIENTCONFIG", config.c_str(), 1);
-    setenv("PULSE_SERVER", ("unix:" + test::privateFolder() + "/no-server").c_str(), 1);
+    setenv("PULSE_SERVER", ("unix:" + testing::privateFolder() + "/no-server").c_str(), 1);
     Capture capture;
     EXPECT_EQ(capture.prepare(), std::nullopt);
     EXPECT_EQ(capture.engine.inputNode().outputFormatForBus(0).channelCount, 0u);

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-namespace velmora::test {
+namespace velmora::testing {
 
 void RecordingSink::append(const AudioBuffer& buffer) {
     {
@@ -25,14 +25,14 @@ void RecordingSink::captureFailed(const std::string& description) {
     changed_.notify_all();
 }
 
-bool RecordingSink::waitUntil(const std::function<bool(const Recording&)>& done) {
+bool RecordingSink::waitUntil(const std::function<bool(const CapturedAudio&)>& done) {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return done(recording_); });
 }
 
-Recording RecordingSink::recording() const {
+CapturedAudio RecordingSink::recording() const {
     std::lock_guard lock(mutex_);
     return recording_;
 }
 
-}  // namespace velmora::test
+}  // namespace velmora::testing

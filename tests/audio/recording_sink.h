@@ -10,10 +10,10 @@
 
 #include "platform/audio_format.h"
 
-namespace velmora::test {
+namespace velmora::testing {
 
 // What a tap was handed so far.
-struct Recording {
+struct CapturedAudio {
     std::vector<float> samples;
     std::vector<std::uint32_t> frameLengths;
     std::vector<AudioFormat> formats;
@@ -29,13 +29,13 @@ public:
 
     // Waits until `done` holds for the recording; false when it does not
     // within a few seconds.
-    bool waitUntil(const std::function<bool(const Recording&)>& done);
-    Recording recording() const;
+    bool waitUntil(const std::function<bool(const CapturedAudio&)>& done);
+    CapturedAudio recording() const;
 
 private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
-    Recording recording_;
+    CapturedAudio recording_;
 };
 
-}  // namespace velmora::test
+}  // namespace velmora::testing

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace velmora::test {
+namespace velmora::testing {
 
 namespace {
 
@@ -63,4 +63,4 @@ const std::string& privateFolder() {
     return folder;
 }
 
-}  // namespace velmora::test
+}  // namespace velmora::testing
