@@ -162,7 +162,7 @@ Result readFeatureParameters(const std::filesystem::path& path) {
     if (parts.size() % 2 != 0) return Result::failed("has a setting without a value");
     for (std::size_t index = 0; index < parts.size(); index += 2) {
         const auto known = knownSettings().find(parts[index]);
-        if (known == knownSettings().end()) return Result::failed("has an unknown setting " + std::string(parts[index]));
+        if (known == knownSettings().end()) return Result::failed("has an unknown setting");
         if (!validValue(known->second, parts[index + 1])) {
             return Result::failed("has an invalid value for " + std::string(parts[index]));
         }

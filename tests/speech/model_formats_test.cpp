@@ -159,7 +159,7 @@ TEST(FeatureParameters, AcceptsRealSettingsAndRejectsWhatEndsTheEngine) {
              std::tuple{"filters above half the sampling rate", std::string("-upperf 9000\n"),
                         "sets a filter bank outside the sampling rate"},
              std::tuple{"value missing", std::string("-lowerf 130\n-upperf\n"), "has a setting without a value"},
-             std::tuple{"unknown setting", std::string("-lowerff 130\n"), "has an unknown setting -lowerff"}}) {
+             std::tuple{"unknown setting", std::string("-lowerff 130\n"), "has an unknown setting"}}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(readFeatureParameters(scratch.write("feat.params", text)).fault, fault);
     }
