@@ -35,7 +35,7 @@ struct PocketsphinxRecognitionTask::Work {
     bool parked = false;
     std::condition_variable_any ended;
 
-    void work();
+    void runTrapped();
     void run();
     bool decode(UtteranceSegmenter& segmenter);
     bool isCancelled();
@@ -49,7 +49,7 @@ struct PocketsphinxRecognitionTask::Work {
 // parked worker keeps whatever it held, the decoder creation lock included
 // when the exit came while loading, so no other model loads in this process,
 // which ends soon after through its own path.
-void PocketsphinxRecognitionTask::Work::work() {
+void PocketsphinxRecognitionTask::Work::runTrapped() {
     {
         const EngineExitTrap trap([this] {
             {
@@ -139,7 +139,7 @@ bool PocketsphinxRecognitionTask::Work::deliver(std::optional<RecognitionResult>
 PocketsphinxRecognitionTask::PocketsphinxRecognitionTask(ModelFiles files, std::shared_ptr<RecognitionRequest> request,
                                                          RecognitionHandler handler)
     : work_(std::make_shared<Work>(std::move(files), std::move(request), std::move(handler))),
-      worker_([work = work_] { work->work(); }) {}
+      worker_([work = work_] { work->runTrapped(); }) {}
 
 PocketsphinxRecognitionTask::~PocketsphinxRecognitionTask() {
     cancel();

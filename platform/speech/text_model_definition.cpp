@@ -116,6 +116,7 @@ Result readTextModelDefinition(std::string_view text) {
     Lines lines(text);
     Header h;
     if (auto fault = headerFault(lines, h); !fault.empty()) return Result::failed(fault);
+    if (lines.tooLong) return Result::failed("has an overlong line");
     const std::int32_t phoneCount = h.basePhones + h.triphones;
     const std::int32_t states = h.stateMap / phoneCount - 1;
 
