@@ -150,13 +150,12 @@ std::optional<std::vector<std::int32_t>> subVectorStreams(std::string_view spec,
 Result readFeatureParameters(const std::filesystem::path& path) {
     std::error_code error;
     std::map<std::string_view, std::string_view> values;
-    std::vector<std::uint8_t> bytes;
+    std::optional<FileBytes> bytes;
     if (std::filesystem::exists(path, error)) {
-        auto read = readWholeFile(path);
-        if (!read) return Result::failed("cannot be read");
-        bytes = std::move(*read);
+        bytes = readWholeFile(path);
+        if (!bytes) return Result::failed("cannot be read");
     }
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const std::string_view text = bytes ? bytes->text() : std::string_view();
     if (text.find('\0') != std::string_view::npos) return Result::failed("is not a text file");
     const auto parts = words(text);
     if (parts.size() % 2 != 0) return Result::failed("has a setting without a value");

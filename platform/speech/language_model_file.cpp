@@ -40,9 +40,8 @@ std::string languageModelFault(const std::filesystem::path& path) {
     const auto size = fileSize(path);
     const auto head = readFilePart(path, 0, trieHeader.size() + 1 + 4 * highestOrder);
     if (!size || !head) return "cannot be read";
-    const std::string_view start(reinterpret_cast<const char*>(head->data()), head->size());
-    if (!start.starts_with(trieHeader)) return "is not a binary trie language model";
-    ByteCursor cursor(*head);
+    if (!head->text().starts_with(trieHeader)) return "is not a binary trie language model";
+    ByteCursor cursor(head->view());
     cursor.skip(trieHeader.size());
     std::uint8_t order = 0;
     if (!cursor.readUint8(order)) return "ends inside its header";
@@ -65,35 +64,38 @@ std::string languageModelFault(const std::filesystem::path& path) {
         }
         position += packedBytes(counts[order - 1], counts[0], 16);
     }
-    const auto wordsHead = readFilePart(path, position, 4);
-    if (!wordsHead || wordsHead->size() < 4) return "is cut short";
-    std::uint32_t wordBytes = 0;
-    ByteCursor(*wordsHead).readUint32(wordBytes);
+    FileStream stream(path);
+    if (!stream.isOpen()) return "cannot be read";
+    stream.seek(position);
+    const auto wordsSize = stream.take(4);
+    if (!wordsSize) return "is cut short";
+    const std::uint32_t wordBytes = uint32At(*wordsSize, false);
     const std::uint64_t expected = position + 4 + wordBytes;
     if (*size < expected) return "is cut short";
     if (*size > expected) return "has data after its end";
 
-    const auto words = readFilePart(path, position + 4, wordBytes);
-    if (!words || words->size() != wordBytes) return "cannot be read";
-    if (words->empty() || words->back() != '\0' ||
-        static_cast<std::uint64_t>(std::count(words->begin(), words->end(), '\0')) != counts[0]) {
-        return "does not hold one word per unigram";
-    }
+    // The engine splits the words at NUL bytes, one word per unigram.
+    std::uint64_t words = 0;
+    std::uint8_t last = 0;
+    auto fault = stream.forEachRecord(1, wordBytes, [&](auto byte, auto) {
+        last = byte[0];
+        words += last == 0;
+        return std::string();
+    });
+    if (!fault.empty()) return fault;
+    if (wordBytes == 0 || last != 0 || words != counts[0]) return "does not hold one word per unigram";
+    if (order == 1) return {};
 
     // Each unigram's successors start where the previous one's end.
-    const auto unigrams = readFilePart(path, unigramsAt, (std::uint64_t{counts[0]} + 1) * unigramBytes);
-    if (!unigrams) return "cannot be read";
-    ByteCursor unigramCursor(*unigrams);
-    if (order == 1) return {};
-    const std::uint64_t successors = counts[1];
+    stream.seek(unigramsAt);
     std::uint32_t previous = 0;
-    for (std::uint32_t unigram = 0; unigram <= counts[0]; ++unigram) {
-        std::uint32_t next = 0;
-        unigramCursor.skip(8);
-        unigramCursor.readUint32(next);
-        if (next < previous || next > successors) return "has damaged unigrams";
+    fault = stream.forEachRecord(unigramBytes, std::uint64_t{counts[0]} + 1, [&](auto unigram, auto) {
+        const std::uint32_t next = uint32At(unigram.subspan(8), false);
+        if (next < previous || next > counts[1]) return std::string("has damaged unigrams");
         previous = next;
-    }
+        return std::string();
+    });
+    if (!fault.empty()) return fault;
     return {};
 }
 

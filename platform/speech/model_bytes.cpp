@@ -7,88 +7,122 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cstring>
 
 namespace velmora {
 
 namespace {
 
-class OpenFile {
+// Fills `bytes` from `offset` of an open file, stopping early only at its
+// end; the number of bytes read, or none on an error.
+std::optional<std::size_t> readAt(int fd, std::uint64_t offset, std::uint8_t* bytes, std::size_t length) {
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t count = ::pread(fd, bytes + done, length - done, static_cast<off_t>(offset + done));
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (count == 0) break;
+        done += static_cast<std::size_t>(count);
+    }
+    return done;
+}
+
+std::optional<std::uint64_t> regularFileSize(int fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    return static_cast<std::uint64_t>(status.st_size);
+}
+
+}  // namespace
+
+class ModelFileHandle {
 public:
-    explicit OpenFile(const std::filesystem::path& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    ~OpenFile() {
+    explicit ModelFileHandle(const std::filesystem::path& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~ModelFileHandle() {
         if (fd_ >= 0) ::close(fd_);
     }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
+    ModelFileHandle(const ModelFileHandle&) = delete;
+    ModelFileHandle& operator=(const ModelFileHandle&) = delete;
 
     bool isOpen() const { return fd_ >= 0; }
 
-    std::optional<std::uint64_t> size() const {
-        struct stat status {};
-        if (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-        return static_cast<std::uint64_t>(status.st_size);
-    }
+    std::optional<std::uint64_t> size() const { return regularFileSize(fd_); }
 
-    // Fills `bytes` from `offset`, stopping early only at the end of the file.
-    std::optional<std::size_t> read(std::uint64_t offset, std::span<std::uint8_t> bytes) const {
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t count =
-                ::pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
-            if (count < 0) {
-                if (errno == EINTR) continue;
-                return std::nullopt;
-            }
-            if (count == 0) break;
-            done += static_cast<std::size_t>(count);
-        }
-        return done;
+    // Fills `bytes` from `offset`, stopping early only at the end of the
+    // file, where `bytes` is cut to what was read.
+    bool read(std::uint64_t offset, FileBytes& bytes) const {
+        const auto count = readAt(fd_, offset, bytes.data_.get(), bytes.size_);
+        if (!count) return false;
+        bytes.size_ = *count;
+        return true;
     }
 
 private:
     int fd_;
 };
 
-}  // namespace
-
 std::optional<std::uint64_t> fileSize(const std::filesystem::path& path) {
-    const OpenFile file(path);
+    const ModelFileHandle file(path);
     if (!file.isOpen()) return std::nullopt;
     return file.size();
 }
 
-std::optional<std::vector<std::uint8_t>> readFilePart(const std::filesystem::path& path, std::uint64_t offset,
-                                                      std::size_t length) {
-    const OpenFile file(path);
+std::optional<FileBytes> readFilePart(const std::filesystem::path& path, std::uint64_t offset, std::size_t length) {
+    const ModelFileHandle file(path);
     if (!file.isOpen()) return std::nullopt;
     const auto size = file.size();
     if (!size) return std::nullopt;
     const std::uint64_t available = offset < *size ? *size - offset : 0;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min<std::uint64_t>(length, available)));
-    const auto count = file.read(offset, bytes);
-    if (!count) return std::nullopt;
-    bytes.resize(*count);
+    FileBytes bytes(static_cast<std::size_t>(std::min<std::uint64_t>(length, available)));
+    if (!file.read(offset, bytes)) return std::nullopt;
     return bytes;
 }
 
-std::optional<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& path) {
-    const OpenFile file(path);
+std::optional<FileBytes> readWholeFile(const std::filesystem::path& path) {
+    const ModelFileHandle file(path);
     if (!file.isOpen()) return std::nullopt;
     const auto size = file.size();
     if (!size) return std::nullopt;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(*size));
-    const auto count = file.read(0, bytes);
-    if (!count) return std::nullopt;
-    bytes.resize(*count);
+    FileBytes bytes(static_cast<std::size_t>(*size));
+    if (!file.read(0, bytes)) return std::nullopt;
     return bytes;
+}
+
+FileStream::FileStream(const std::filesystem::path& path)
+    : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)), buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(bufferSize)) {}
+
+FileStream::~FileStream() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::optional<std::span<const std::uint8_t>> FileStream::take(std::size_t count) {
+    if (count > bufferSize) return std::nullopt;
+    const auto read = readAt(fd_, position_, buffer_.get(), count);
+    if (!read || *read != count) return std::nullopt;
+    position_ += count;
+    return std::span<const std::uint8_t>(buffer_.get(), count);
+}
+
+std::uint32_t uint32At(std::span<const std::uint8_t> bytes, bool swapped) {
+    std::uint32_t value = 0;
+    std::memcpy(&value, bytes.data(), 4);
+    if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap32(value);
+    return swapped ? __builtin_bswap32(value) : value;
+}
+
+std::uint16_t uint16At(std::span<const std::uint8_t> bytes, bool swapped) {
+    std::uint16_t value = 0;
+    std::memcpy(&value, bytes.data(), 2);
+    if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap16(value);
+    return swapped ? __builtin_bswap16(value) : value;
 }
 
 bool ByteCursor::readUint32(std::uint32_t& value) {
     const auto bytes = take(4);
     if (!bytes) return false;
-    std::memcpy(&value, bytes->data(), 4);
-    if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap32(value);
-    if (swapped_) value = __builtin_bswap32(value);
+    value = uint32At(*bytes, swapped_);
     return true;
 }
 

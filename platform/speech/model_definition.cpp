@@ -16,11 +16,12 @@ std::string basePhonesFault(const std::vector<std::string>& basePhones) {
 }
 
 Checked<ModelDefinition> readModelDefinition(const std::filesystem::path& path) {
-    const auto bytes = readWholeFile(path);
-    if (!bytes) return Checked<ModelDefinition>::failed("cannot be read");
-    const std::string_view start(reinterpret_cast<const char*>(bytes->data()), std::min<std::size_t>(bytes->size(), 4));
-    if (start == "BMDF" || start == "FDMB") return readBinaryModelDefinition(*bytes);
-    return readTextModelDefinition(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    const auto start = readFilePart(path, 0, 4);
+    if (!start) return Checked<ModelDefinition>::failed("cannot be read");
+    if (start->text() == "BMDF" || start->text() == "FDMB") return readBinaryModelDefinition(path);
+    const auto text = readWholeFile(path);
+    if (!text) return Checked<ModelDefinition>::failed("cannot be read");
+    return readTextModelDefinition(text->text());
 }
 
 }  // namespace velmora

@@ -1,15 +1,15 @@
 #pragma once
 
-#include <cstdint>
-#include <span>
+#include <filesystem>
 #include <string_view>
 
 #include "platform/speech/model_definition.h"
 
 namespace velmora {
 
-// The two layouts of a model definition, each given the whole file.
-Checked<ModelDefinition> readBinaryModelDefinition(std::span<const std::uint8_t> bytes);
+// The two layouts of a model definition: the binary one is read through a
+// small buffer (Debian's is 3 MB), the text one is given whole.
+Checked<ModelDefinition> readBinaryModelDefinition(const std::filesystem::path& path);
 Checked<ModelDefinition> readTextModelDefinition(std::string_view text);
 
 // Rules both layouts share: base phone names sorted (the engine looks them up

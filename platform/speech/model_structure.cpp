@@ -63,9 +63,10 @@ std::optional<std::string> modelStructureFault(const ModelFiles& files) {
     const auto features = readFeatureParameters(acoustic("feat.params"));
     if (!features.facts) return damaged(acoustic("feat.params"), features.fault);
 
-    const auto means = readSphinxParameters(acoustic("means"), ParameterLayout::gaussians);
+    const auto means = readSphinxParameters(acoustic("means"), ParameterLayout::gaussians, ParameterValues::checked);
     if (!means.facts) return damaged(acoustic("means"), means.fault);
-    const auto variances = readSphinxParameters(acoustic("variances"), ParameterLayout::gaussians);
+    const auto variances =
+        readSphinxParameters(acoustic("variances"), ParameterLayout::gaussians, ParameterValues::checked);
     if (!variances.facts) return damaged(acoustic("variances"), variances.fault);
     const auto& shape = means.facts->dimensions;  // codebooks, streams, densities, stream lengths...
     if (variances.facts->dimensions != shape) return disagree(acoustic("means"), acoustic("variances"), "their shape");
@@ -77,7 +78,8 @@ std::optional<std::string> modelStructureFault(const ModelFiles& files) {
         return disagree(acoustic("means"), acoustic("mdef"), "the number of codebooks");
     }
 
-    const auto transitions = readSphinxParameters(acoustic("transition_matrices"), ParameterLayout::threeDimensions);
+    const auto transitions = readSphinxParameters(acoustic("transition_matrices"), ParameterLayout::threeDimensions,
+                                                  ParameterValues::kept);
     if (!transitions.facts) return damaged(acoustic("transition_matrices"), transitions.fault);
     const auto states = definition.facts->statesPerPhone;
     if (transitions.facts->dimensions !=
@@ -93,7 +95,8 @@ std::optional<std::string> modelStructureFault(const ModelFiles& files) {
         const auto fault = senoneDumpFault(acoustic("sendump"), {shape[1], shape[2], definition.facts->senones});
         if (!fault.empty()) return damaged(acoustic("sendump"), fault);
     } else {
-        const auto weights = readSphinxParameters(acoustic("mixture_weights"), ParameterLayout::threeDimensions);
+        const auto weights = readSphinxParameters(acoustic("mixture_weights"), ParameterLayout::threeDimensions,
+                                            ParameterValues::checked);
         if (!weights.facts) return damaged(acoustic("mixture_weights"), weights.fault);
         if (weights.facts->dimensions != std::vector<std::int32_t>{definition.facts->senones, shape[1], shape[2]}) {
             return disagree(acoustic("mixture_weights"), acoustic("mdef"), "the senones and densities");

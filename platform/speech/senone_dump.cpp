@@ -38,7 +38,7 @@ std::string senoneDumpFault(const std::filesystem::path& path, const SenoneDumpS
     // The header strings are short; the data after them is only measured.
     const auto head = readFilePart(path, 0, 64 * 1024);
     if (!size || !head) return "cannot be read";
-    ByteCursor cursor(*head);
+    ByteCursor cursor(head->view());
 
     std::int32_t length = 0;
     if (!cursor.readInt32(length)) return "ends inside its header";

@@ -83,82 +83,82 @@ Checked<Header> readHeader(ByteCursor& cursor) {
 }
 
 // Every 32-bit word after the byte-order mark enters the checksum.
-class ChecksummedReader {
-public:
-    explicit ChecksummedReader(ByteCursor& cursor) : cursor_(cursor) {}
+std::uint32_t withWord(std::uint32_t sum, std::uint32_t word) { return ((sum << 20) | (sum >> 12)) + word; }
 
-    bool read(std::uint32_t& word) {
-        if (!cursor_.readUint32(word)) return false;
-        sum_ = ((sum_ << 20) | (sum_ >> 12)) + word;
-        return true;
-    }
-
-    bool readCount(std::int32_t& count) {
-        std::uint32_t word = 0;
-        if (!read(word)) return false;
-        count = static_cast<std::int32_t>(word);
-        return true;
-    }
-
-    std::uint32_t sum() const { return sum_; }
-
-private:
-    ByteCursor& cursor_;
-    std::uint32_t sum_ = 0;
-};
+// The text header, the byte-order mark and the counts fit in this much of the
+// file's start.
+constexpr std::size_t headerPart = 64 * 1024;
 
 }  // namespace
 
-Checked<SphinxParameters> readSphinxParameters(const std::filesystem::path& path, ParameterLayout layout) {
+Checked<SphinxParameters> readSphinxParameters(const std::filesystem::path& path, ParameterLayout layout,
+                                               ParameterValues values) {
     using Result = Checked<SphinxParameters>;
-    const auto bytes = readWholeFile(path);
-    if (!bytes) return Result::failed("cannot be read");
-    ByteCursor cursor(*bytes);
+    const auto size = fileSize(path);
+    const auto start = readFilePart(path, 0, headerPart);
+    if (!size || !start) return Result::failed("cannot be read");
+    ByteCursor cursor(start->view());
     const auto header = readHeader(cursor);
     if (!header.facts) return Result::failed(header.fault);
 
-    ChecksummedReader reader(cursor);
+    std::uint32_t sum = 0;
+    const auto readCount = [&](std::int32_t& count) {
+        std::uint32_t word = 0;
+        if (!cursor.readUint32(word)) return false;
+        sum = withWord(sum, word);
+        count = static_cast<std::int32_t>(word);
+        return true;
+    };
     SphinxParameters parameters;
     std::int64_t expectedValues = 1;
     std::size_t countsToRead = 3;
     for (std::size_t index = 0; index < countsToRead; ++index) {
         std::int32_t count = 0;
-        if (!reader.readCount(count)) return Result::failed("ends before its counts");
-        // Every count is at least one, and no count can exceed the bytes left.
-        if (count < 1 || static_cast<std::uint64_t>(count) > cursor.remaining()) {
+        if (!readCount(count)) return Result::failed("ends before its counts");
+        // Every count is at least one, and no count can exceed the file's size.
+        if (count < 1 || static_cast<std::uint64_t>(count) > *size) {
             return Result::failed("has an impossible count in its header");
         }
         parameters.dimensions.push_back(count);
         if (layout == ParameterLayout::gaussians && index == 1) countsToRead += static_cast<std::size_t>(count);
     }
+    const auto& dimensions = parameters.dimensions;
     if (layout == ParameterLayout::gaussians) {
         std::int64_t vectorLength = 0;
-        for (std::size_t stream = 3; stream < parameters.dimensions.size(); ++stream) {
-            vectorLength += parameters.dimensions[stream];
-        }
-        expectedValues = std::int64_t{parameters.dimensions[0]} * parameters.dimensions[2] * vectorLength;
+        for (std::size_t stream = 3; stream < dimensions.size(); ++stream) vectorLength += dimensions[stream];
+        expectedValues = std::int64_t{dimensions[0]} * dimensions[2] * vectorLength;
     } else {
-        for (const auto count : parameters.dimensions) expectedValues *= count;
+        for (const auto count : dimensions) expectedValues *= count;
     }
 
     std::int32_t valueCount = 0;
-    if (!reader.readCount(valueCount)) return Result::failed("ends before its counts");
+    if (!readCount(valueCount)) return Result::failed("ends before its counts");
     if (valueCount != expectedValues) return Result::failed("has a value count that does not match its dimensions");
-    const std::uint64_t dataBytes = 4 * static_cast<std::uint64_t>(valueCount);
-    const std::uint64_t expectedRest = dataBytes + (header.facts->checksummed ? 4 : 0);
-    if (cursor.remaining() < expectedRest) return Result::failed("is cut short");
-    if (cursor.remaining() > expectedRest) return Result::failed("has data after its end");
+    const std::uint64_t expectedSize =
+        cursor.position() + 4 * static_cast<std::uint64_t>(valueCount) + (header.facts->checksummed ? 4 : 0);
+    if (*size < expectedSize) return Result::failed("is cut short");
+    if (*size > expectedSize) return Result::failed("has data after its end");
 
-    parameters.values.resize(static_cast<std::size_t>(valueCount));
-    for (auto& value : parameters.values) {
-        std::uint32_t word = 0;
-        reader.read(word);
-        std::memcpy(&value, &word, sizeof value);
-    }
+    FileStream stream(path);
+    if (!stream.isOpen()) return Result::failed("cannot be read");
+    stream.seek(cursor.position());
+    const bool swapped = cursor.swapped();
+    if (values == ParameterValues::kept) parameters.values.reserve(static_cast<std::size_t>(valueCount));
+    const auto fault = stream.forEachRecord(4, static_cast<std::uint64_t>(valueCount), [&](auto bytes, auto) {
+        const std::uint32_t word = uint32At(bytes, swapped);
+        sum = withWord(sum, word);
+        if (values == ParameterValues::kept) {
+            float value = 0;
+            std::memcpy(&value, &word, sizeof value);
+            parameters.values.push_back(value);
+        }
+        return std::string();
+    });
+    if (!fault.empty()) return Result::failed(fault);
     if (header.facts->checksummed) {
-        std::uint32_t stored = 0;
-        cursor.readUint32(stored);
-        if (stored != reader.sum()) return Result::failed("fails its checksum");
+        const auto stored = stream.take(4);
+        if (!stored) return Result::failed("cannot be read");
+        if (uint32At(*stored, swapped) != sum) return Result::failed("fails its checksum");
     }
     return {std::move(parameters), {}};
 }

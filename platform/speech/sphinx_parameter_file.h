@@ -17,9 +17,12 @@ enum class ParameterLayout {
     threeDimensions,
 };
 
+// Whether the values are kept once checked; only small files need them.
+enum class ParameterValues { checked, kept };
+
 struct SphinxParameters {
     std::vector<std::int32_t> dimensions;  // the counts before the number of values
-    std::vector<float> values;
+    std::vector<float> values;             // in file order, when kept
 };
 
 // A binary acoustic parameter file in the engine's "s3" layout: a text header
@@ -28,6 +31,7 @@ struct SphinxParameters {
 // number of values and the 32-bit float values, then a checksum when the
 // header names "chksum0", and nothing after. The engine ends the process when
 // any of this is wrong, so every rule it applies while reading is checked.
-Checked<SphinxParameters> readSphinxParameters(const std::filesystem::path& path, ParameterLayout layout);
+Checked<SphinxParameters> readSphinxParameters(const std::filesystem::path& path, ParameterLayout layout,
+                                               ParameterValues values);
 
 }  // namespace velmora

@@ -51,13 +51,15 @@ private:
 };
 
 TEST(SphinxParameterFile, ReadsTheShapesOfRealFiles) {
-    const auto means = readSphinxParameters(english / "means", ParameterLayout::gaussians);
+    const auto means = readSphinxParameters(english / "means", ParameterLayout::gaussians, ParameterValues::checked);
     ASSERT_TRUE(means.facts) << means.fault;
     EXPECT_EQ(means.facts->dimensions, (std::vector<std::int32_t>{42, 3, 128, 13, 13, 13}));
-    const auto semi = readSphinxParameters(semiContinuous / "means", ParameterLayout::gaussians);
+    const auto semi =
+        readSphinxParameters(semiContinuous / "means", ParameterLayout::gaussians, ParameterValues::checked);
     ASSERT_TRUE(semi.facts) << semi.fault;
     EXPECT_EQ(semi.facts->dimensions, (std::vector<std::int32_t>{1, 4, 256, 12, 24, 3, 12}));
-    const auto weights = readSphinxParameters(continuous / "mixture_weights", ParameterLayout::threeDimensions);
+    const auto weights = readSphinxParameters(continuous / "mixture_weights", ParameterLayout::threeDimensions,
+                                              ParameterValues::checked);
     ASSERT_TRUE(weights.facts) << weights.fault;
     EXPECT_EQ(weights.facts->dimensions, (std::vector<std::int32_t>{102, 1, 1}));
 }
@@ -88,7 +90,8 @@ TEST(SphinxParameterFile, HandlesByteOrderOldHeadersAndChecksums) {
                                              std::tuple{"checksum wrong", checksumWrong, "fails its checksum"},
                                              std::tuple{"header without end", noEnd, "has a header entry without a value"}}) {
         SCOPED_TRACE(name);
-        const auto read = readSphinxParameters(scratch.write("matrices", bytes), ParameterLayout::threeDimensions);
+        const auto read = readSphinxParameters(scratch.write("matrices", bytes), ParameterLayout::threeDimensions,
+                                                ParameterValues::checked);
         EXPECT_EQ(read.fault, fault);
         if (read.facts) {
             EXPECT_EQ(read.facts->dimensions, (std::vector<std::int32_t>{42, 3, 4}));
