@@ -15,7 +15,7 @@ namespace {
 
 using Result = Checked<FeatureParameters>;
 
-enum class Kind { decimal, integer, boolean, choice, numberList, subVectors };
+enum class Kind { decimal, integer, boolean, choice, numberList, subVectors, unread };
 
 struct Setting {
     Kind kind;
@@ -42,7 +42,8 @@ const std::map<std::string_view, Setting>& knownSettings() {
         {"-transform", {Kind::choice, {"dct", "legacy", "htk"}}},
         {"-agc", {Kind::choice, {"none", "max", "emax", "noise"}}},
         {"-cmn", {Kind::choice, {"none", "batch", "live", "current", "prior"}}},
-        {"-model", {Kind::choice, {"ptm", "semi", "cont"}}},
+        // Written by the model trainer; this engine version does not read it.
+        {"-model", {Kind::unread}},
         {"-feat",
          {Kind::choice, {"s2_4x", "s3_1x39", "1s_12c_12d_3p_12dd", "1s_c_d_dd", "1s_c_d_ld_dd", "1s_c_d", "1s_c"}}},
         {"-cmninit", {Kind::numberList}},
@@ -82,6 +83,8 @@ bool validValue(const Setting& setting, std::string_view value) {
             }
         case Kind::subVectors:
             return true;  // checked against the feature length below
+        case Kind::unread:
+            return true;
     }
     return false;
 }
@@ -199,8 +202,7 @@ Result readFeatureParameters(const std::filesystem::path& path) {
         streams = subVectorStreams(values["-svspec"], streams->front());
         if (!streams) return Result::failed("has an invalid sub-vector list");
     }
-    return {FeatureParameters{std::move(*streams), std::string(values.contains("-model") ? values["-model"] : "")},
-            {}};
+    return {FeatureParameters{std::move(*streams)}, {}};
 }
 
 }  // namespace velmora

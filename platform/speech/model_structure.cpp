@@ -28,8 +28,8 @@ std::string disagree(const fs::path& file, const fs::path& other, const std::str
     return "The speech model files " + file.string() + " and " + other.string() + " do not agree on " + what + ".";
 }
 
-// Each matrix row may only stay, move to the next state or skip one; the
-// engine ends the process on any other transition.
+// From each state the engine's models may only stay, move to the next state
+// or skip one; it ends the process on any other transition.
 bool transitionsFollowTopology(const SphinxParameters& matrices) {
     const auto count = matrices.dimensions[0], from = matrices.dimensions[1], to = matrices.dimensions[2];
     for (std::int32_t matrix = 0; matrix < count; ++matrix) {
@@ -44,12 +44,11 @@ bool transitionsFollowTopology(const SphinxParameters& matrices) {
     return true;
 }
 
-// Which kind of codebook sharing the engine will use for the Gaussians.
-bool codebooksFit(std::int32_t codebooks, const ModelDefinition& definition, const std::string& model) {
+// The engine shares codebooks per base phone, or one among all senones, or
+// gives each senone its own.
+bool codebooksFit(std::int32_t codebooks, const ModelDefinition& definition) {
     const auto basePhones = static_cast<std::int32_t>(definition.basePhones.size());
     const bool tied = codebooks == basePhones && codebooks <= mostTiedCodebooks;
-    if (model == "ptm") return tied;
-    if (model == "semi") return codebooks == 1;
     return tied || codebooks == 1 || codebooks == definition.senones;
 }
 
@@ -74,7 +73,7 @@ std::optional<std::string> modelStructureFault(const ModelFiles& files) {
                     features.facts->streamLengths.end())) {
         return disagree(acoustic("means"), acoustic("feat.params"), "the feature streams");
     }
-    if (!codebooksFit(shape[0], *definition.facts, features.facts->model)) {
+    if (!codebooksFit(shape[0], *definition.facts)) {
         return disagree(acoustic("means"), acoustic("mdef"), "the number of codebooks");
     }
 
@@ -87,7 +86,7 @@ std::optional<std::string> modelStructureFault(const ModelFiles& files) {
         return disagree(acoustic("transition_matrices"), acoustic("mdef"), "the transition matrices");
     }
     if (!transitionsFollowTopology(*transitions.facts)) {
-        return damaged(acoustic("transition_matrices"), "has transitions that skip more than one state");
+        return damaged(acoustic("transition_matrices"), "has transitions that go back or skip more than one state");
     }
 
     // The engine takes the compressed weights when both are there.
@@ -96,7 +95,7 @@ std::optional<std::string> modelStructureFault(const ModelFiles& files) {
         if (!fault.empty()) return damaged(acoustic("sendump"), fault);
     } else {
         const auto weights = readSphinxParameters(acoustic("mixture_weights"), ParameterLayout::threeDimensions,
-                                            ParameterValues::checked);
+                                                  ParameterValues::checked);
         if (!weights.facts) return damaged(acoustic("mixture_weights"), weights.fault);
         if (weights.facts->dimensions != std::vector<std::int32_t>{definition.facts->senones, shape[1], shape[2]}) {
             return disagree(acoustic("mixture_weights"), acoustic("mdef"), "the senones and densities");
