@@ -145,7 +145,8 @@ Result readBinaryModelDefinition(const std::filesystem::path& path) {
     if (fault.empty() && stream.take(4)) {
         fault = stream.forEachRecord(2, static_cast<std::uint64_t>(sequenceValues), [&](auto id, auto) {
             const std::int32_t senone = int16At(id, 0, swapped);
-            return senone < 0 || senone >= c.senones ? std::string("has a state with an unknown senone") : std::string();
+            if (senone < 0 || senone >= c.senones) return std::string("has a state with an unknown senone");
+            return std::string();
         });
     }
     if (!fault.empty()) return Result::failed(fault);

@@ -91,7 +91,8 @@ std::optional<FileBytes> readWholeFile(const std::filesystem::path& path) {
 }
 
 FileStream::FileStream(const std::filesystem::path& path)
-    : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)), buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(bufferSize)) {}
+    : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)),
+      buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(bufferSize)) {}
 
 FileStream::~FileStream() {
     if (fd_ >= 0) ::close(fd_);

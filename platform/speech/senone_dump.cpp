@@ -83,8 +83,8 @@ std::string senoneDumpFault(const std::filesystem::path& path, const SenoneDumpS
     if (bits != 8 && bits != 4) return "has an unsupported number of bits per weight";
     const std::uint64_t codebook = clusters == 15 ? 16 : static_cast<std::uint64_t>(clusters);
     const std::uint64_t rowBytes = bits == 4 ? (static_cast<std::uint64_t>(columns) + 1) / 2 : columns;
-    const std::uint64_t expected =
-        cursor.position() + codebook + static_cast<std::uint64_t>(streams) * static_cast<std::uint64_t>(rows) * rowBytes;
+    const std::uint64_t data = static_cast<std::uint64_t>(streams) * static_cast<std::uint64_t>(rows) * rowBytes;
+    const std::uint64_t expected = cursor.position() + codebook + data;
     if (*size < expected) return "is cut short";
     if (*size > expected) return "has data after its end";
     return {};

@@ -135,7 +135,9 @@ Result readTextModelDefinition(std::string_view text) {
         Phone phone;
         if (isBase) {
             if (!baseIds.emplace(folded(parts[0]), index).second) return Result::failed("repeats a base phone");
-            if (parts[1] != "-" || parts[2] != "-" || parts[3] != "-") return Result::failed("has a damaged phone line");
+            if (parts[1] != "-" || parts[2] != "-" || parts[3] != "-") {
+                return Result::failed("has a damaged phone line");
+            }
             if (parts[4] != "filler" && parts[4] != "n/a") return Result::failed("has a damaged phone line");
             definition.basePhones.emplace_back(parts[0]);
             filler.push_back(parts[4] == "filler");

@@ -88,7 +88,8 @@ TEST(SphinxParameterFile, HandlesByteOrderOldHeadersAndChecksums) {
     for (const auto& [name, bytes, fault] : {std::tuple{"swapped", swapped, ""},
                                              std::tuple{"old layout", oldLayout, ""},
                                              std::tuple{"checksum wrong", checksumWrong, "fails its checksum"},
-                                             std::tuple{"header without end", noEnd, "has a header entry without a value"}}) {
+                                             std::tuple{"header without end", noEnd,
+                                                        "has a header entry without a value"}}) {
         SCOPED_TRACE(name);
         const auto read = readSphinxParameters(scratch.write("matrices", bytes), ParameterLayout::threeDimensions,
                                                 ParameterValues::checked);
@@ -126,12 +127,14 @@ TEST(ModelDefinition, RejectsTextThatEndsTheEngine) {
              std::tuple{"senone beyond the count", edited("   AE   -   - -    n/a    1    3    4    5    N",
                                                           "   AE   -   - -    n/a    1    3    4  500    N"),
                         "has a state with an unknown senone"},
-             std::tuple{"base phone repeated in another case", edited("   AE   -", "   aa   -"), "repeats a base phone"},
+             std::tuple{"base phone repeated in another case", edited("   AE   -", "   aa   -"),
+                        "repeats a base phone"},
              std::tuple{"senones nobody uses", edited("102 n_tied_state", "110 n_tied_state"),
                         "has a senone that no phone uses"},
              std::tuple{"unknown version", edited("0.3", "0.4"),
                         "is neither a binary nor a version 0.3 model definition"},
-             std::tuple{"cut inside a phone line", original.substr(0, original.size() / 2), "has a damaged phone line"}}) {
+             std::tuple{"cut inside a phone line", original.substr(0, original.size() / 2),
+                        "has a damaged phone line"}}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(readModelDefinition(scratch.write("mdef", text)).fault, fault);
     }
@@ -182,7 +185,8 @@ TEST(LanguageModelFile, AcceptsTrieModelsOfTheirExactSize) {
     fourGram[19] = 4;
     EXPECT_EQ(languageModelFault(scratch.write("order", fourGram)), "has an unsupported order");
     EXPECT_EQ(languageModelFault(scratch.write("longer", turtle + '\0')), "has data after its end");
-    EXPECT_EQ(languageModelFault(scratch.write("arpa", "\\data\\\nngram 1=1\n")), "is not a binary trie language model");
+    EXPECT_EQ(languageModelFault(scratch.write("arpa", "\\data\\\nngram 1=1\n")),
+              "is not a binary trie language model");
 }
 
 }  // namespace
