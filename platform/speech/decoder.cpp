@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/speech/live_cepstral_mean.h"
+#include "platform/speech/model_structure.h"
 
 namespace velmora {
 
@@ -37,6 +38,7 @@ Decoder::Loaded Decoder::load(const ModelFiles& files) {
     if (const auto unreadable = firstUnreadableFile(files)) {
         return {nullptr, "The speech model file " + unreadable->string() + " is missing or unreadable."};
     }
+    if (auto fault = modelStructureFault(files)) return {nullptr, std::move(*fault)};
 
     std::lock_guard lock(creationMutex);
     std::call_once(loggingOff, [] { err_set_logfp(nullptr); });

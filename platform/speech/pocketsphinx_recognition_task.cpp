@@ -1,11 +1,13 @@
 #include "platform/speech/pocketsphinx_recognition_task.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <vector>
 
 #include "platform/speech/audio_converter.h"
+#include "platform/speech/engine_exit_trap.h"
 #include "platform/speech/utterance_segmenter.h"
 
 namespace velmora {
@@ -27,7 +29,13 @@ struct PocketsphinxRecognitionTask::Work {
     // progress; recursive because the handler may itself cancel.
     std::recursive_mutex mutex;
     bool cancelled = false;
+    // Whether the worker has returned, or was parked after the engine called
+    // exit() on it; the owner waits for one of the two.
+    bool finished = false;
+    bool parked = false;
+    std::condition_variable_any ended;
 
+    void runTrapped();
     void run();
     bool decode(UtteranceSegmenter& segmenter);
     bool isCancelled();
@@ -35,6 +43,30 @@ struct PocketsphinxRecognitionTask::Work {
     bool deliver(std::optional<RecognitionResult> result, std::optional<RecognitionError> error);
     void fail(std::string description) { deliver(std::nullopt, RecognitionError{std::move(description)}); }
 };
+
+// The whole of the worker's time is spent in or around engine calls, so the
+// trap covers all of it. An engine exit is reported as a load failure is; the
+// parked worker keeps whatever it held, the decoder creation lock included
+// when the exit came while loading, so no other model loads in this process,
+// which ends soon after through its own path.
+void PocketsphinxRecognitionTask::Work::runTrapped() {
+    {
+        const EngineExitTrap trap([this] {
+            {
+                std::lock_guard lock(mutex);
+                parked = true;
+            }
+            ended.notify_all();
+            fail("The speech engine stopped on a fatal error.");
+        });
+        run();
+    }
+    {
+        std::lock_guard lock(mutex);
+        finished = true;
+    }
+    ended.notify_all();
+}
 
 void PocketsphinxRecognitionTask::Work::run() {
     auto loaded = Decoder::load(files);
@@ -107,11 +139,20 @@ bool PocketsphinxRecognitionTask::Work::deliver(std::optional<RecognitionResult>
 PocketsphinxRecognitionTask::PocketsphinxRecognitionTask(ModelFiles files, std::shared_ptr<RecognitionRequest> request,
                                                          RecognitionHandler handler)
     : work_(std::make_shared<Work>(std::move(files), std::move(request), std::move(handler))),
-      worker_([work = work_] { work->run(); }) {}
+      worker_([work = work_] { work->runTrapped(); }) {}
 
 PocketsphinxRecognitionTask::~PocketsphinxRecognitionTask() {
     cancel();
     if (worker_.get_id() == std::this_thread::get_id()) {
+        worker_.detach();
+        return;
+    }
+    // A parked worker never returns; it is left to the end of the process.
+    std::unique_lock lock(work_->mutex);
+    work_->ended.wait(lock, [this] { return work_->finished || work_->parked; });
+    const bool parked = work_->parked;
+    lock.unlock();
+    if (parked) {
         worker_.detach();
     } else {
         worker_.join();

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace velmora::testing {
+
+// Debian's US English model, which the model tests build their folders from.
+inline const std::filesystem::path debianModel = "/usr/share/pocketsphinx/model/en-us";
+
+// A model folder for the locale "xx_XX" in a private $XDG_DATA_HOME, made of
+// links to Debian's English model, so a test can break one part of it without
+// touching the original. $XDG_DATA_HOME is restored, and the folder removed,
+// on destruction.
+class LinkedModel {
+public:
+    LinkedModel();
+    ~LinkedModel();
+    LinkedModel(const LinkedModel&) = delete;
+    LinkedModel& operator=(const LinkedModel&) = delete;
+
+    // The folder velmora-speech/models/xx_XX, holding acoustic/,
+    // language.lm.bin and dictionary.dict.
+    const std::filesystem::path& folder() const { return folder_; }
+
+    // Replaces the link at `part` (relative to the folder, e.g.
+    // "acoustic/mdef") by a copy of its target that `change` has altered.
+    void damage(const std::string& part, const std::function<void(std::string& bytes)>& change) const;
+
+private:
+    std::filesystem::path dataHome_;
+    std::filesystem::path folder_;
+    std::optional<std::string> savedDataHome_;
+};
+
+}  // namespace velmora::testing
