@@ -30,6 +30,7 @@ struct Example {
 };
 
 const Example python{"python", "/usr/bin/python3", sourceDirectory + "/examples/python/dictate.py"};
+const Example node{"node", "/usr/bin/node", sourceDirectory + "/examples/node/dictate.js"};
 
 std::unique_ptr<ToolProcess> startExample(const Example& example, const std::string& tool,
                                           std::vector<std::string> arguments,
@@ -84,7 +85,7 @@ TEST_P(HostExampleDictation, ShowsPartialsAsTheyComeThenTheFinalTextAndExitsWith
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, HostExampleDictation,
-                         ::testing::Combine(::testing::Values(python),
+                         ::testing::Combine(::testing::Values(python, node),
                                             ::testing::Values(StopKey::enter, StopKey::ctrlC)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) +
@@ -114,7 +115,7 @@ TEST_P(HostExample, KillsAHelperThatDoesNotStopAndExitsWithOne) {
     EXPECT_NE(said.find("did not stop"), std::string::npos) << said;
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, HostExample, ::testing::Values(python),
+INSTANTIATE_TEST_SUITE_P(Examples, HostExample, ::testing::Values(python, node),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
