@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "tests/support/record_schema.h"
 #include "tests/support/tool_process.h"
 #include "tests/support/virtual_microphone.h"
 
@@ -117,6 +118,7 @@ TEST_P(FaultTable, EndsWithOneTerminalRecordInBoundedTime) {
     if (c.frozenServer) microphone.thawServer();
 
     ASSERT_FALSE(run.lines.empty());
+    for (const auto& line : run.lines) EXPECT_TRUE(matchesRecordSchema(line));
     EXPECT_EQ(run.lines.back(), c.lastLine);
     for (std::size_t i = 0; i + 1 < run.lines.size(); ++i) EXPECT_FALSE(isTerminal(run.lines[i])) << run.lines[i];
     EXPECT_LE(ended - run.stoppedAt, c.bound);

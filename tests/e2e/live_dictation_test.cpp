@@ -10,6 +10,7 @@
 #include <tuple>
 #include <sstream>
 
+#include "tests/support/record_schema.h"
 #include "tests/support/tool_process.h"
 #include "tests/support/virtual_microphone.h"
 
@@ -58,7 +59,10 @@ void expectWellOrdered(const std::vector<json>& records) {
 
 std::vector<json> parse(const std::vector<std::string>& lines) {
     std::vector<json> records;
-    for (const auto& line : lines) records.push_back(json::parse(line));
+    for (const auto& line : lines) {
+        EXPECT_TRUE(matchesRecordSchema(line));
+        records.push_back(json::parse(line));
+    }
     return records;
 }
 
@@ -262,7 +266,9 @@ TEST_P(LiveFailure, WritesOneErrorAndExitsWithOne) {
     if (!failure.reachServer) environment.push_back("PULSE_SERVER=unix:/tmp/velmora-no-server/native");
     environment.insert(environment.end(), failure.environment.begin(), failure.environment.end());
     ToolProcess tool(failure.arguments, environment);
-    EXPECT_EQ(tool.readRemainingLines(20s), std::vector<std::string>{failure.line});
+    const auto lines = tool.readRemainingLines(20s);
+    for (const auto& line : lines) EXPECT_TRUE(matchesRecordSchema(line));
+    EXPECT_EQ(lines, std::vector<std::string>{failure.line});
     EXPECT_EQ(tool.wait(10s), 1);
     EXPECT_EQ(tool.standardError(), "");
 }

@@ -16,13 +16,17 @@ namespace velmora::testing {
 std::string toolPath() { return VELMORA_TOOL_PATH; }
 
 ToolProcess::ToolProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+                         const std::string& waitingInput, const std::string& inputFile)
+    : ToolProcess(Program(toolPath(), arguments), environment, waitingInput, inputFile) {}
+
+ToolProcess::ToolProcess(const Program& program, const std::vector<std::string>& environment,
                          const std::string& waitingInput, const std::string& inputFile) {
     int in[2], out[2], err[2];
     if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return;
     [[maybe_unused]] auto written = ::write(in[1], waitingInput.data(), waitingInput.size());
 
-    std::vector<std::string> argumentStrings{toolPath()};
-    argumentStrings.insert(argumentStrings.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> argumentStrings{program.path};
+    argumentStrings.insert(argumentStrings.end(), program.arguments.begin(), program.arguments.end());
     std::vector<char*> argv;
     for (auto& a : argumentStrings) argv.push_back(a.data());
     argv.push_back(nullptr);

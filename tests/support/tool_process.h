@@ -3,12 +3,22 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/resource.h>
 #include <sys/types.h>
 
 namespace velmora::testing {
+
+// A program other than the tool, and its arguments. Not an aggregate, so that
+// `{}` as a ToolProcess's arguments still means the tool's.
+struct Program {
+    Program(std::string path, std::vector<std::string> arguments)
+        : path(std::move(path)), arguments(std::move(arguments)) {}
+    std::string path;
+    std::vector<std::string> arguments;
+};
 
 // The real velmora-speech binary as a host runs it: its standard input, output
 // and error on pipes, signals, and the exit status.
@@ -19,6 +29,9 @@ public:
     // before the tool starts. With `inputFile`, standard input is that file
     // (a device such as /dev/zero) instead of a pipe.
     ToolProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {},
+                const std::string& waitingInput = "", const std::string& inputFile = "");
+    // Another program run the same way, e.g. a host that runs the tool in turn.
+    ToolProcess(const Program& program, const std::vector<std::string>& environment = {},
                 const std::string& waitingInput = "", const std::string& inputFile = "");
     ~ToolProcess();
     ToolProcess(const ToolProcess&) = delete;
