@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "tests/support/tool_process.h"
+#include "tests/speech/support/recordings.h"
 #include "tests/support/virtual_microphone.h"
 
 using namespace std::chrono_literals;
@@ -111,7 +112,7 @@ int main(int argc, char** argv) {
     std::atomic<bool> speaking{true};
     std::thread speaker([&] {
         const int recordings[] = {870, 880, 890, 920, 930};
-        for (int i = 0; Clock::now() < end; ++i) microphone.play(librivoxRecording(recordings[i % 5]).path);
+        for (int i = 0; Clock::now() < end; ++i) microphone.play(librivoxRecording(recordings[i % 5]).file);
         speaking = false;
     });
 

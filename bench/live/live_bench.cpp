@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/tool_process.h"
+#include "tests/speech/support/recordings.h"
 #include "tests/support/virtual_microphone.h"
 
 using namespace std::chrono_literals;
@@ -46,7 +47,7 @@ Run dictate(const VirtualMicrophone& microphone, const std::vector<int>& recordi
 
     const auto speechStart = Clock::now();
     auto playing = std::async(std::launch::async, [&] {
-        for (int number : recordings) microphone.play(librivoxRecording(number).path);
+        for (int number : recordings) microphone.play(librivoxRecording(number).file);
     });
     for (;;) {
         const auto line = tool.readLine(100ms);

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -20,6 +21,7 @@
 #include <thread>
 
 #include "tests/support/record_schema.h"
+#include "tests/speech/support/linked_model.h"
 #include "tests/support/tool_process.h"
 #include "tests/support/virtual_microphone.h"
 
@@ -34,6 +36,8 @@ const std::string emptyFinal = R"({"type":"final","text":""})";
 const std::string serverSilent =
     R"({"type":"error","code":"audio_failed","message":"The microphone could not be opened: )"
     R"(the audio server did not answer in time"})";
+const std::string recognitionFailed =
+    R"({"type":"error","code":"recognition_failed","message":"Speech recognition stopped unexpectedly."})";
 // Bounds that only catch a hang on a loaded machine; the tool itself takes
 // milliseconds.
 constexpr auto afterStop = 3s;
@@ -87,6 +91,9 @@ std::optional<SignalMasks> signalMasks(pid_t pid) {
     return SignalMasks{std::strtoull(blocked + 7, nullptr, 16), std::strtoull(caught + 7, nullptr, 16)};
 }
 
+// Damages the model folder of the locale "xx_XX" before the run.
+using ModelDamage = std::function<void(const LinkedModel&)>;
+
 struct FaultCase {
     const char* name;
     std::function<void(DrivenRun&)> drive;
@@ -96,6 +103,7 @@ struct FaultCase {
     bool frozenServer = false;
     std::vector<std::string> arguments = {};
     std::string inputFile = "";
+    ModelDamage damage = nullptr;
 
     friend void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
 };
@@ -107,6 +115,8 @@ TEST_P(FaultTable, EndsWithOneTerminalRecordInBoundedTime) {
     VirtualMicrophone microphone;
     ASSERT_TRUE(microphone.started());
     if (c.frozenServer) microphone.freezeServer();
+    std::optional<LinkedModel> model;
+    if (c.damage) c.damage(model.emplace());
     ToolProcess tool(c.arguments, microphone.environment(), "", c.inputFile);
     DrivenRun run{microphone, tool};
     c.drive(run);
@@ -168,6 +178,24 @@ std::vector<FaultCase> faultCases() {
                          run.stopWith(stopLine);
                      },
                      emptyFinal, 0});
+    // A broken model is reported once the run listens, and never crashes it.
+    const auto cutInHalf = [](std::string& bytes) { bytes.resize(bytes.size() / 2); };
+    const std::vector<std::pair<const char*, ModelDamage>> damages = {
+        {"model_definition_cut_in_half", [=](const LinkedModel& m) { m.damage("acoustic/mdef", cutInHalf); }},
+        {"transition_matrices_cut_in_half",
+         [=](const LinkedModel& m) { m.damage("acoustic/transition_matrices", cutInHalf); }},
+        {"every_model_file_empty", [](const LinkedModel& m) {
+             for (const auto& part : std::filesystem::directory_iterator(m.folder() / "acoustic")) {
+                 m.damage("acoustic/" + part.path().filename().string(), [](std::string& bytes) { bytes.clear(); });
+             }
+             for (const char* part : {"language.lm.bin", "dictionary.dict"}) {
+                 m.damage(part, [](std::string& bytes) { bytes.clear(); });
+             }
+         }}};
+    for (const auto& [name, damage] : damages) {
+        cases.push_back({name, [](DrivenRun& run) { run.awaitReady(); }, recognitionFailed, 1, afterStop, false,
+                         {"--locale", "xx_XX"}, "", damage});
+    }
     cases.push_back({"locale_that_is_not_utf8",
                      [](DrivenRun&) {},
                      R"({"type":"error","code":"on_device_unavailable","message":)"

@@ -12,6 +12,7 @@
 
 #include "tests/support/record_schema.h"
 #include "tests/support/tool_process.h"
+#include "tests/speech/support/recordings.h"
 #include "tests/support/virtual_microphone.h"
 
 namespace velmora::testing {
@@ -80,7 +81,7 @@ std::vector<std::string> speakUntilSilence(const VirtualMicrophone& microphone, 
     lines.push_back(*ready);
     // Audio played before the stream connects is lost, as with a real microphone.
     auto playing = std::async(std::launch::async, [&] {
-        return intoSecondSource ? microphone.playIntoSecondSource(speech.path) : microphone.play(speech.path);
+        return intoSecondSource ? microphone.playIntoSecondSource(speech.file) : microphone.play(speech.file);
     });
     while (auto line = tool.readLine(15s)) {
         lines.push_back(*line);
@@ -132,7 +133,7 @@ TEST_P(LiveDictation, SpeechGivesPartialsThenOneSilenceAndTheStopLineGivesTheTra
     const json& final = records.back();
     EXPECT_EQ(typeOf(final), "final");
     EXPECT_EQ(final.size(), 2u);
-    EXPECT_GE(wordsInCommon(final.value("text", ""), speech.words), 4u) << final.dump();
+    EXPECT_GE(wordsInCommon(final.value("text", ""), speech.reference), 4u) << final.dump();
     EXPECT_EQ(tool->standardError(), "");
 }
 
@@ -149,7 +150,7 @@ TEST_P(LiveDictation, PulseSourceChoosesTheMicrophone) {
     EXPECT_EQ(tool->wait(10s), 0);
     ASSERT_FALSE(records.empty());
     EXPECT_EQ(typeOf(records.back()), "final");
-    EXPECT_GE(wordsInCommon(records.back().value("text", ""), speech.words), 4u) << records.back().dump();
+    EXPECT_GE(wordsInCommon(records.back().value("text", ""), speech.reference), 4u) << records.back().dump();
     EXPECT_EQ(tool->standardError(), "");
 }
 
@@ -166,7 +167,7 @@ TEST_P(LiveDictation, SourceRemovedMidRunEndsWithTheTranscriptSoFar) {
     const auto records = parse(lines);
     expectWellOrdered(records);
     EXPECT_EQ(typeOf(records.back()), "final");
-    EXPECT_GE(wordsInCommon(records.back().value("text", ""), speech.words), 4u) << records.back().dump();
+    EXPECT_GE(wordsInCommon(records.back().value("text", ""), speech.reference), 4u) << records.back().dump();
     EXPECT_EQ(tool->standardError(), "");
 }
 
@@ -217,7 +218,7 @@ TEST_P(LiveStopTrigger, EndsTheRunWithTheTranscriptAndStatusZero) {
     const auto records = parse(lines);
     expectWellOrdered(records);
     EXPECT_EQ(typeOf(records.back()), "final");
-    EXPECT_GE(wordsInCommon(records.back().value("text", ""), speech.words), 3u) << records.back().dump();
+    EXPECT_GE(wordsInCommon(records.back().value("text", ""), speech.reference), 3u) << records.back().dump();
     EXPECT_EQ(tool.standardError(), "");
 }
 
@@ -235,13 +236,13 @@ TEST(LiveFormats, FloatStereoMicrophoneAt48kHzIsRecognised) {
     const Recording speech = librivoxRecording(880);
     ToolProcess tool({}, microphone.environment());
     ASSERT_EQ(tool.readLine(20s), R"({"type":"ready"})");
-    ASSERT_TRUE(microphone.play(speech.path));
+    ASSERT_TRUE(microphone.play(speech.file));
     tool.write("stop\n");
     const auto records = parse(tool.readRemainingLines(15s));
     EXPECT_EQ(tool.wait(10s), 0);
     ASSERT_FALSE(records.empty());
     EXPECT_EQ(typeOf(records.back()), "final");
-    EXPECT_GE(wordsInCommon(records.back().value("text", ""), speech.words), 4u) << records.back().dump();
+    EXPECT_GE(wordsInCommon(records.back().value("text", ""), speech.reference), 4u) << records.back().dump();
     EXPECT_EQ(tool.standardError(), "");
 }
 

@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "tests/support/tool_process.h"
+#include "tests/speech/support/recordings.h"
 #include "tests/support/virtual_microphone.h"
 
 namespace velmora::testing {
@@ -69,7 +70,7 @@ TEST_P(HostExampleDictation, ShowsPartialsAsTheyComeThenTheFinalTextAndExitsWith
     const Recording speech = librivoxRecording(880);
     auto host = startExample(example, toolPath(), {}, microphone.environment());
     ASSERT_EQ(host->readLine(20s), listening);
-    ASSERT_TRUE(microphone.play(speech.path));
+    ASSERT_TRUE(microphone.play(speech.file));
     const auto partial = host->readLine(10s);
     ASSERT_TRUE(partial && startsWith(*partial, partialMark)) << partial.value_or("(nothing)");
 
@@ -80,7 +81,7 @@ TEST_P(HostExampleDictation, ShowsPartialsAsTheyComeThenTheFinalTextAndExitsWith
     ASSERT_FALSE(lines.empty());
     for (std::size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_TRUE(startsWith(lines[i], partialMark)) << lines[i];
     ASSERT_TRUE(startsWith(lines.back(), youSaid)) << lines.back();
-    EXPECT_GE(wordsInCommon(lines.back().substr(youSaid.size()), speech.words), 3u) << lines.back();
+    EXPECT_GE(wordsInCommon(lines.back().substr(youSaid.size()), speech.reference), 3u) << lines.back();
     EXPECT_EQ(host->standardError(), "");
 }
 

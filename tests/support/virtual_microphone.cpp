@@ -3,7 +3,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 
 #include <unistd.h>
 
@@ -103,19 +102,5 @@ void VirtualMicrophone::freezeServer() const { signalServer(SIGSTOP); }
 void VirtualMicrophone::thawServer() const { signalServer(SIGCONT); }
 
 void VirtualMicrophone::removeSource() const { run("pactl unload-module module-remap-source"); }
-
-Recording librivoxRecording(int number) {
-    static const std::map<int, std::string> words = {
-        {870, "and mister john dashwood had then leisure to consider how much there might be prudently in his power "
-              "to do for them"},
-        {880, "he was not an ill disposed young man"},
-        {890, "unless to be rather cold hearted and rather selfish is to be ill disposed"},
-        {920, "had he married a more a amiable woman he might have been made still more respectable than he was"},
-        {930, "he might even have been made amiable himself"},
-    };
-    return {"/usr/share/pocketsphinx/test/data/librivox/sense_and_sensibility_01_austen_64kb-0" +
-                std::to_string(number) + ".wav",
-            words.at(number)};
-}
 
 }  // namespace velmora::testing

@@ -65,11 +65,4 @@ inline void PrintTo(VirtualMicrophone::Stack stack, std::ostream* out) {
     *out << (stack == VirtualMicrophone::Stack::pipeWire ? "pipewire" : "pulseaudio");
 }
 
-// A recording of real human speech from the Debian test data, and its words.
-struct Recording {
-    std::string path;
-    std::string words;
-};
-Recording librivoxRecording(int number);  // 870, 880, 890, 920 or 930
-
 }  // namespace velmora::testing

@@ -35,6 +35,14 @@ std::vector<Recording> transcribedRecordings() {
     return recordings;
 }
 
+Recording librivoxRecording(int number) {
+    const std::string name = "sense_and_sensibility_01_austen_64kb-0" + std::to_string(number);
+    for (auto& recording : fromTranscription(testData / "librivox/transcription")) {
+        if (recording.name == name) return recording;
+    }
+    return {};
+}
+
 std::vector<Recording> alsaPrompts() {
     std::vector<Recording> prompts;
     for (const char* name : {"Front_Center", "Front_Left", "Front_Right", "Rear_Center", "Rear_Left", "Rear_Right",

@@ -21,6 +21,9 @@ struct Recording {
 // and goforward, 16 kHz speech read by people.
 std::vector<Recording> transcribedRecordings();
 
+// One of the librivox recordings by its number: 870, 880, 890, 920 or 930.
+Recording librivoxRecording(int number);
+
 // The ALSA channel prompts ("front center", ...), 48 kHz, no transcripts kept.
 std::vector<Recording> alsaPrompts();
 
