@@ -124,7 +124,8 @@ int main(int argc, char** argv) {
             const auto masks = masksOf(tool.pid);
             if (!masks) continue;
             const double now = ms(Clock::now() - tool.at);
-            if (!heldAt && (masks->blocked & stopSignals) == stopSignals) heldAt = now;
+            // Exactly these two: the C library blocks every signal for moments of its own.
+            if (!heldAt && masks->blocked == stopSignals) heldAt = now;
             if ((masks->caught & stopSignals) == stopSignals) installedAt = now;
         }
         char buffer[256];

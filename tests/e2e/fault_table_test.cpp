@@ -22,6 +22,7 @@
 
 #include "tests/support/record_schema.h"
 #include "tests/speech/support/linked_model.h"
+#include "tests/support/sanitizer_build.h"
 #include "tests/support/tool_process.h"
 #include "tests/support/virtual_microphone.h"
 
@@ -40,7 +41,7 @@ const std::string recognitionFailed =
     R"({"type":"error","code":"recognition_failed","message":"Speech recognition stopped unexpectedly."})";
 // Bounds that only catch a hang on a loaded machine; the tool itself takes
 // milliseconds.
-constexpr auto afterStop = 3s;
+constexpr auto afterStop = 3s * sanitizerSlowdown;
 constexpr auto startUpDeadline = 3s;
 
 std::string typeOf(const std::string& line) { return nlohmann::json::parse(line).value("type", ""); }
@@ -69,8 +70,9 @@ void endOfInput(ToolProcess& tool) { tool.closeInput(); }
 void terminate(ToolProcess& tool) { tool.signal(SIGTERM); }
 void interrupt(ToolProcess& tool) { tool.signal(SIGINT); }
 
-// The signal masks of a process, from /proc: which signals it blocks and
-// which it catches. Read with plain system calls, as often as possible.
+// The signal masks of a process's main thread, from /proc: which signals it
+// blocks and which it catches. Read with plain system calls, as often as
+// possible.
 struct SignalMasks {
     unsigned long long blocked = 0;
     unsigned long long caught = 0;
@@ -99,7 +101,7 @@ struct FaultCase {
     std::function<void(DrivenRun&)> drive;
     std::string lastLine;  // the terminal record expected, exactly
     int exitStatus;
-    std::chrono::seconds bound = afterStop;  // from the stop to the end of output
+    Clock::duration bound = afterStop;  // from the stop to the end of output
     bool frozenServer = false;
     std::vector<std::string> arguments = {};
     std::string inputFile = "";
@@ -134,7 +136,7 @@ TEST_P(FaultTable, EndsWithOneTerminalRecordInBoundedTime) {
     EXPECT_LE(ended - run.stoppedAt, c.bound);
     EXPECT_EQ(tool.standardError(), "");
     // Flooding input must not make memory grow (a run takes about 110 MB).
-    EXPECT_LT(tool.resourceUsage().ru_maxrss, 200 * 1024);
+    if (!sanitizerBuild) EXPECT_LT(tool.resourceUsage().ru_maxrss, 200 * 1024);
 }
 
 const std::vector<std::pair<const char*, void (*)(ToolProcess&)>> stopTriggers = {
@@ -226,7 +228,9 @@ TEST_P(SignalBeforeTheTriggers, IsHeldBackThenReported) {
         for (const auto limit = Clock::now() + 10s; Clock::now() < limit;) {
             const auto masks = signalMasks(tool.pid());
             if (!masks) continue;
-            held = (masks->blocked & both) == both;
+            // Exactly these two: the C library and sanitizers block every
+            // signal for moments of their own.
+            held = masks->blocked == both;
             if (held || ((masks->caught & both) == both && (masks->blocked & both) == 0)) break;
         }
         tool.signal(GetParam());
