@@ -120,7 +120,8 @@ void PulseAudioEngine::onReadable(pa_stream* stream, std::size_t, void* data) {
     while (pa_stream_peek(stream, &bytes, &length) == 0 && length > 0) {
         // A hole (no data for a stretch of the stream) comes without bytes.
         if (bytes) engine->node_.deliver(bytes, length);
-        pa_stream_drop(stream);
+        // Peeking again without a drop would hand over the same fragment.
+        if (pa_stream_drop(stream) < 0) return;
     }
 }
 
