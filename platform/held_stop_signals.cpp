@@ -6,15 +6,17 @@
 namespace velmora {
 namespace {
 
-// Plain data: set in the pre-initialisation, before any constructor runs.
-sigset_t startingMask;
+sigset_t stopSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    return signals;
+}
 
 void holdStopSignals(int, char**, char**) {
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, &startingMask);
+    const sigset_t signals = stopSignals();
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 }
 
 // The executable's pre-initialisation functions run right after the loader
@@ -23,6 +25,9 @@ void holdStopSignals(int, char**, char**) {
 
 }  // namespace
 
-void releaseStopSignals() { pthread_sigmask(SIG_SETMASK, &startingMask, nullptr); }
+void releaseStopSignals() {
+    const sigset_t signals = stopSignals();
+    pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
+}
 
 }  // namespace velmora

@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
     std::printf("%-46s %6.2f ms %6.2f ms\n", "signal triggers installed", quantile(installed, 0.5),
                 quantile(installed, 1));
     std::printf("%-46s %6.2f ms %6.2f ms\n", "\"ready\"", quantile(ready, 0.5), quantile(ready, 1));
-    std::printf("(held back seen in %zu of %d runs; the window is short)\n\n", held.size(), runs);
+    std::printf("(held back seen in %zu of %d runs)\n\n", held.size(), runs);
 
     std::printf("%-30s %s\n", "SIGTERM after the spawn", "runs killed by it");
     for (const double delay : {0.0, 1.0, 2.0, 4.0, 8.0, 16.0, 32.0}) {

@@ -136,7 +136,9 @@ TEST_P(FaultTable, EndsWithOneTerminalRecordInBoundedTime) {
     EXPECT_LE(ended - run.stoppedAt, c.bound);
     EXPECT_EQ(tool.standardError(), "");
     // Flooding input must not make memory grow (a run takes about 110 MB).
-    if (!sanitizerBuild) EXPECT_LT(tool.resourceUsage().ru_maxrss, 200 * 1024);
+    if (!sanitizerBuild) {
+        EXPECT_LT(tool.resourceUsage().ru_maxrss, 200 * 1024);
+    }
 }
 
 const std::vector<std::pair<const char*, void (*)(ToolProcess&)>> stopTriggers = {
