@@ -13,13 +13,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/support/signal_masks.h"
 #include "tests/support/tool_process.h"
 #include "tests/support/virtual_microphone.h"
 
@@ -30,28 +30,6 @@ using Clock = std::chrono::steady_clock;
 extern char** environ;
 
 namespace {
-
-constexpr unsigned long long stopSignals = (1ull << (SIGTERM - 1)) | (1ull << (SIGINT - 1));
-
-struct Masks {
-    unsigned long long blocked = 0;
-    unsigned long long caught = 0;
-};
-
-std::optional<Masks> masksOf(pid_t pid) {
-    const std::string path = "/proc/" + std::to_string(pid) + "/status";
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    char text[4096];
-    const ssize_t length = ::read(fd, text, sizeof text - 1);
-    ::close(fd);
-    if (length <= 0) return std::nullopt;
-    text[length] = '\0';
-    const char* blocked = std::strstr(text, "SigBlk:");
-    const char* caught = std::strstr(text, "SigCgt:");
-    if (!blocked || !caught) return std::nullopt;
-    return Masks{std::strtoull(blocked + 7, nullptr, 16), std::strtoull(caught + 7, nullptr, 16)};
-}
 
 // A host's spawn: standard input and output on pipes, the tool's own environment.
 struct Spawned {
@@ -121,12 +99,12 @@ int main(int argc, char** argv) {
         while (!installedAt) {
             // A short sleep between looks leaves the second core to the tool.
             std::this_thread::sleep_for(std::chrono::microseconds(50));
-            const auto masks = masksOf(tool.pid);
+            const auto masks = velmora::testing::signalMasksOf(tool.pid);
             if (!masks) continue;
             const double now = ms(Clock::now() - tool.at);
             // Exactly these two: the C library blocks every signal for moments of its own.
-            if (!heldAt && masks->blocked == stopSignals) heldAt = now;
-            if ((masks->caught & stopSignals) == stopSignals) installedAt = now;
+            if (!heldAt && masks->blocked == velmora::testing::stopSignalBits()) heldAt = now;
+            if ((masks->caught & velmora::testing::stopSignalBits()) == velmora::testing::stopSignalBits()) installedAt = now;
         }
         char buffer[256];
         const ssize_t count = ::read(tool.output, buffer, sizeof buffer);

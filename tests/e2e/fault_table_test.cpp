@@ -4,7 +4,6 @@
 // error, and soon after the stop (or the start-up deadline).
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,7 +11,6 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -23,6 +21,7 @@
 #include "tests/support/record_schema.h"
 #include "tests/speech/support/linked_model.h"
 #include "tests/support/sanitizer_build.h"
+#include "tests/support/signal_masks.h"
 #include "tests/support/tool_process.h"
 #include "tests/support/virtual_microphone.h"
 
@@ -69,29 +68,6 @@ void stopLine(ToolProcess& tool) { tool.write("stop\n"); }
 void endOfInput(ToolProcess& tool) { tool.closeInput(); }
 void terminate(ToolProcess& tool) { tool.signal(SIGTERM); }
 void interrupt(ToolProcess& tool) { tool.signal(SIGINT); }
-
-// The signal masks of a process's main thread, from /proc: which signals it
-// blocks and which it catches. Read with plain system calls, as often as
-// possible.
-struct SignalMasks {
-    unsigned long long blocked = 0;
-    unsigned long long caught = 0;
-};
-
-std::optional<SignalMasks> signalMasks(pid_t pid) {
-    const std::string path = "/proc/" + std::to_string(pid) + "/status";
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    char text[4096];
-    const ssize_t length = ::read(fd, text, sizeof text - 1);
-    ::close(fd);
-    if (length <= 0) return std::nullopt;
-    text[length] = '\0';
-    const char* blocked = std::strstr(text, "SigBlk:");
-    const char* caught = std::strstr(text, "SigCgt:");
-    if (!blocked || !caught) return std::nullopt;
-    return SignalMasks{std::strtoull(blocked + 7, nullptr, 16), std::strtoull(caught + 7, nullptr, 16)};
-}
 
 // Damages the model folder of the locale "xx_XX" before the run.
 using ModelDamage = std::function<void(const LinkedModel&)>;
@@ -223,12 +199,12 @@ class SignalBeforeTheTriggers : public ::testing::TestWithParam<int> {};
 TEST_P(SignalBeforeTheTriggers, IsHeldBackThenReported) {
     VirtualMicrophone microphone;
     ASSERT_TRUE(microphone.started());
-    const unsigned long long both = (1ull << (SIGTERM - 1)) | (1ull << (SIGINT - 1));
+    const unsigned long long both = stopSignalBits();
     for (int attempt = 0; attempt < 50; ++attempt) {
         ToolProcess tool({}, microphone.environment());
         bool held = false;
         for (const auto limit = Clock::now() + 10s; Clock::now() < limit;) {
-            const auto masks = signalMasks(tool.pid());
+            const auto masks = signalMasksOf(tool.pid());
             if (!masks) continue;
             // Exactly these two: the C library and sanitizers block every
             // signal for moments of their own.

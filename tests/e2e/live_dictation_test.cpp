@@ -6,13 +6,12 @@
 #include <future>
 #include <nlohmann/json.hpp>
 #include <memory>
-#include <set>
 #include <tuple>
-#include <sstream>
 
 #include "tests/support/record_schema.h"
 #include "tests/support/tool_process.h"
 #include "tests/speech/support/recordings.h"
+#include "tests/speech/support/word_error_rate.h"
 #include "tests/support/virtual_microphone.h"
 
 namespace velmora::testing {
@@ -20,23 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
-
-std::set<std::string> wordsOf(const std::string& text) {
-    std::set<std::string> words;
-    std::istringstream stream(text);
-    for (std::string word; stream >> word;) {
-        for (auto& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        words.insert(word);
-    }
-    return words;
-}
-
-std::size_t wordsInCommon(const std::string& transcript, const std::string& reference) {
-    const std::set<std::string> referenceWords = wordsOf(reference);
-    std::size_t common = 0;
-    for (const auto& word : wordsOf(transcript)) common += referenceWords.count(word);
-    return common;
-}
 
 std::string typeOf(const json& record) { return record.value("type", ""); }
 

@@ -4,12 +4,11 @@
 
 #include <csignal>
 #include <memory>
-#include <set>
-#include <sstream>
 #include <tuple>
 
 #include "tests/support/tool_process.h"
 #include "tests/speech/support/recordings.h"
+#include "tests/speech/support/word_error_rate.h"
 #include "tests/support/virtual_microphone.h"
 
 namespace velmora::testing {
@@ -41,23 +40,6 @@ std::unique_ptr<ToolProcess> startExample(const Example& example, const std::str
 }
 
 bool startsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
-
-std::set<std::string> wordsOf(const std::string& text) {
-    std::set<std::string> words;
-    std::istringstream stream(text);
-    for (std::string word; stream >> word;) {
-        for (auto& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        words.insert(word);
-    }
-    return words;
-}
-
-std::size_t wordsInCommon(const std::string& text, const std::string& reference) {
-    const std::set<std::string> referenceWords = wordsOf(reference);
-    std::size_t common = 0;
-    for (const auto& word : wordsOf(text)) common += referenceWords.count(word);
-    return common;
-}
 
 enum class StopKey { enter, ctrlC };
 

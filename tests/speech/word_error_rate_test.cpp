@@ -31,5 +31,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, WordErrorRate,
                                            WerCase{"Nothing", "go forward ten meters", "", 4}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(WordsInCommon, CountsDistinctWordsOfTheReferenceIgnoringCase) {
+    EXPECT_EQ(wordsInCommon("He was not an illness", "he was not an ill disposed young man"), 4u);
+    EXPECT_EQ(wordsInCommon("was was WAS", "he was"), 1u);
+    EXPECT_EQ(wordsInCommon("", "he was"), 0u);
+}
+
 }  // namespace
 }  // namespace velmora::testing

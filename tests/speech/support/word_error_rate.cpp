@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,6 +44,15 @@ WordErrors wordErrors(std::string_view reference, std::string_view hypothesis) {
         std::swap(previous, current);
     }
     return {previous[heard.size()], said.size()};
+}
+
+std::size_t wordsInCommon(std::string_view text, std::string_view reference) {
+    const auto referenceWords = lowerCaseWords(reference);
+    const std::set<std::string> known(referenceWords.begin(), referenceWords.end());
+    auto words = lowerCaseWords(text);
+    std::sort(words.begin(), words.end());
+    words.erase(std::unique(words.begin(), words.end()), words.end());
+    return static_cast<std::size_t>(std::count_if(words.begin(), words.end(), [&](const auto& w) { return known.count(w) > 0; }));
 }
 
 }  // namespace velmora::testing

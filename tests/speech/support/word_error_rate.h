@@ -17,4 +17,8 @@ struct WordErrors {
 // Case-insensitive; words are separated by white space.
 WordErrors wordErrors(std::string_view reference, std::string_view hypothesis);
 
+// How many distinct words of `text` the reference holds too, ignoring case
+// and order: a loose check that live audio was heard at all.
+std::size_t wordsInCommon(std::string_view text, std::string_view reference);
+
 }  // namespace velmora::testing
