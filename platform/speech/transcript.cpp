@@ -36,9 +36,11 @@ std::string words(std::string_view hypothesis) {
         const auto end = std::min(hypothesis.find_first_of(" \t\n"), hypothesis.size());
         const auto token = hypothesis.substr(0, end);
         hypothesis.remove_prefix(end);
-        if (isFiller(token)) continue;
+        // A filler may carry a variant too ("++BREATH++(2)").
+        const auto word = withoutVariant(token);
+        if (isFiller(word)) continue;
         if (!result.empty()) result += ' ';
-        result += withoutVariant(token);
+        result += word;
     }
     return result;
 }

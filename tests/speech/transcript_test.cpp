@@ -37,6 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
         TranscriptCase{"SilenceAndNoiseTokensDropped", {}, "<s> go <sil> forward [NOISE] ++BREATH++ ten +NSN+ </s>",
                        false, "go forward ten"},
         TranscriptCase{"PronunciationVariantsStripped", {}, "read(2) the(3) book", false, "read the book"},
+        TranscriptCase{"FillerVariantsDropped", {}, "go ++BREATH++(2) [NOISE](3) +NSN+(2) ten", false, "go ten"},
         TranscriptCase{"OnlyDigitsMakeAVariant", {}, "a(b) (2) c()", false, "a(b) (2) c()"},
         TranscriptCase{"WhiteSpaceCollapsed", {}, "  go \t forward\n ten  ", false, "go forward ten"},
         TranscriptCase{"NothingButFillers", {"<sil> [NOISE]"}, "<s> </s>", true, ""},
