@@ -80,7 +80,7 @@ double modelLoadSeconds(const ModelFiles& files) {
     double fastest = 1e9;
     for (int i = 0; i < 3; ++i) {
         const auto start = Clock::now();
-        auto loaded = Decoder::load(files);
+        auto loaded = Decoder::load(files, DecoderSettings{});
         fastest = std::min(fastest, secondsBetween(start, Clock::now()));
         if (!loaded.decoder) std::printf("model load failed: %s\n", loaded.error.c_str());
     }

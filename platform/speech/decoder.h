@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "platform/speech/decoder_settings.h"
 #include "platform/speech/model_files.h"
 
 struct ps_decoder_s;
@@ -13,13 +14,13 @@ namespace velmora {
 
 class LiveCepstralMean;
 
-// One pocketsphinx decoder, with the settings every task uses. Utterances are
+// One pocketsphinx decoder, set up from DecoderSettings. Utterances are
 // delimited by the engine's own voice activity detection.
 class Decoder {
 public:
     struct Loaded;
     // Loads the model; slow (about 0.3 s) and only one at a time per process.
-    static Loaded load(const ModelFiles& files);
+    static Loaded load(const ModelFiles& files, const DecoderSettings& settings);
 
     ~Decoder();
     Decoder(const Decoder&) = delete;
@@ -34,10 +35,10 @@ public:
     bool endUtterance();
 
 private:
-    explicit Decoder(ps_decoder_s* decoder);
+    Decoder(ps_decoder_s* decoder, const DecoderSettings& settings);
 
     ps_decoder_s* decoder_;
-    std::unique_ptr<LiveCepstralMean> mean_;
+    std::unique_ptr<LiveCepstralMean> mean_;  // with settings.liveMean only
 };
 
 struct Decoder::Loaded {

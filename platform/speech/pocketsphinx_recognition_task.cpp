@@ -22,6 +22,7 @@ constexpr std::size_t chunkSamples = 1024;
 
 struct PocketsphinxRecognitionTask::Work {
     ModelFiles files;
+    DecoderSettings settings;
     std::shared_ptr<RecognitionRequest> request;
     RecognitionHandler handler;
 
@@ -69,7 +70,7 @@ void PocketsphinxRecognitionTask::Work::runTrapped() {
 }
 
 void PocketsphinxRecognitionTask::Work::run() {
-    auto loaded = Decoder::load(files);
+    auto loaded = Decoder::load(files, settings);
     if (!loaded.decoder) return fail(loaded.error);
     if (isCancelled()) return;
     UtteranceSegmenter segmenter(std::move(loaded.decoder));
@@ -136,9 +137,10 @@ bool PocketsphinxRecognitionTask::Work::deliver(std::optional<RecognitionResult>
     return true;
 }
 
-PocketsphinxRecognitionTask::PocketsphinxRecognitionTask(ModelFiles files, std::shared_ptr<RecognitionRequest> request,
+PocketsphinxRecognitionTask::PocketsphinxRecognitionTask(ModelFiles files, DecoderSettings settings,
+                                                         std::shared_ptr<RecognitionRequest> request,
                                                          RecognitionHandler handler)
-    : work_(std::make_shared<Work>(std::move(files), std::move(request), std::move(handler))),
+    : work_(std::make_shared<Work>(std::move(files), settings, std::move(request), std::move(handler))),
       worker_([work = work_] { work->runTrapped(); }) {}
 
 PocketsphinxRecognitionTask::~PocketsphinxRecognitionTask() {

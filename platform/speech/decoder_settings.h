@@ -1,0 +1,25 @@
+#pragma once
+
+namespace velmora {
+
+// How the engine decodes, as data: the decoder reads these, and
+// bench/speech/run sweeps variants of them. The defaults are the tool's.
+struct DecoderSettings {
+    // Most HMMs the search keeps active in one frame (-maxhmmpf).
+    int maxActiveHmms = 10000;
+    // Only frames the engine's voice activity detection calls speech are
+    // searched (-remove_silence).
+    bool removeSilence = true;
+    // Steady background noise is subtracted from the spectrum (-remove_noise).
+    bool removeNoise = true;
+    // A second search over a flat lexicon when an utterance ends (-fwdflat).
+    bool flatLexiconPass = true;
+    // An utterance's final words are the best path through its word lattice
+    // (-bestpath).
+    bool bestPath = true;
+    // The cepstral mean is learnt from the first frame on (LiveCepstralMean)
+    // instead of starting from the model's built-in one.
+    bool liveMean = true;
+};
+
+}  // namespace velmora
