@@ -53,5 +53,36 @@ INSTANTIATE_TEST_SUITE_P(
         TranscriptCase{"Latin1WordMadeValid", {"caf\xE9"}, "cr\xE8me", false, "caf\xEF\xBF\xBD cr\xEF\xBF\xBDme"}),
     [](const auto& info) { return info.param.name; });
 
+// The second pass replaces the words of the utterance that just ended and
+// nothing else: not the utterances before it, not the one in progress.
+struct RevisionCase {
+    std::string name;
+    std::vector<std::string> finishedUtterances;
+    std::string revision;
+    std::string expected;
+
+    friend void PrintTo(const RevisionCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class TranscriptRevision : public ::testing::TestWithParam<RevisionCase> {};
+
+TEST_P(TranscriptRevision, ReplacesTheLastFinishedUtteranceOnly) {
+    const auto& param = GetParam();
+    Transcript transcript;
+    for (const auto& utterance : param.finishedUtterances) transcript.finishCurrent(utterance);
+    transcript.reviseLastFinished(param.revision);
+    transcript.setCurrent("and on");
+    EXPECT_EQ(transcript.formatted(false), param.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TranscriptRevision,
+    ::testing::Values(
+        RevisionCase{"WordsReplaced", {"go forward", "ten meatus"}, "<s> ten meters </s>", "go forward ten meters and on"},
+        RevisionCase{"WordsRemoved", {"go forward", "ten"}, "<sil>", "go forward and on"},
+        RevisionCase{"WordsGivenToAnUtteranceThatHadNone", {"go forward", "[NOISE]"}, "ten", "go forward ten and on"},
+        RevisionCase{"OnlyUtterance", {"ten meatus"}, "ten meters", "ten meters and on"}),
+    [](const auto& info) { return info.param.name; });
+
 }  // namespace
 }  // namespace velmora
