@@ -9,6 +9,7 @@
 
 #include "platform/speech/live_cepstral_mean.h"
 #include "platform/speech/model_structure.h"
+#include "platform/speech/whole_utterance_pass.h"
 
 namespace velmora {
 
@@ -53,13 +54,27 @@ Decoder::Loaded Decoder::load(const ModelFiles& files, const DecoderSettings& se
     if (decoder == nullptr) {
         return {nullptr, "The speech model in " + files.acousticModel.parent_path().string() + " could not be loaded."};
     }
-    return {std::unique_ptr<Decoder>(new Decoder(decoder, settings)), {}};
+    std::unique_ptr<WholeUtterancePass> wholePass;
+    if (settings.secondPass) {
+        wholePass = WholeUtterancePass::create(decoder);
+        if (!wholePass) {
+            ps_free(decoder);
+            return {nullptr, "The speech engine rejected its settings."};
+        }
+    }
+    return {std::unique_ptr<Decoder>(new Decoder(decoder, std::move(wholePass), settings)), {}};
 }
 
-Decoder::Decoder(ps_decoder_s* decoder, const DecoderSettings& settings)
-    : decoder_(decoder), mean_(settings.liveMean ? std::make_unique<LiveCepstralMean>(decoder) : nullptr) {}
+Decoder::Decoder(ps_decoder_s* decoder, std::unique_ptr<WholeUtterancePass> wholePass,
+                 const DecoderSettings& settings)
+    : decoder_(decoder),
+      mean_(settings.liveMean ? std::make_unique<LiveCepstralMean>(decoder) : nullptr),
+      wholePass_(std::move(wholePass)) {}
 
-Decoder::~Decoder() { ps_free(decoder_); }
+Decoder::~Decoder() {
+    wholePass_.reset();
+    ps_free(decoder_);
+}
 
 bool Decoder::startUtterance() { return ps_start_utt(decoder_) == 0; }
 
@@ -77,5 +92,10 @@ std::string Decoder::hypothesis() {
 }
 
 bool Decoder::endUtterance() { return ps_end_utt(decoder_) == 0; }
+
+std::optional<std::string> Decoder::decodeWhole(std::span<const std::int16_t> samples,
+                                                const std::function<bool()>& stopped) {
+    return wholePass_->decode(samples, stopped);
+}
 
 }  // namespace velmora

@@ -20,6 +20,9 @@ struct DecoderSettings {
     // The cepstral mean is learnt from the first frame on (LiveCepstralMean)
     // instead of starting from the model's built-in one.
     bool liveMean = true;
+    // Each utterance that ends at a pause is decoded again as a whole
+    // (WholeUtterancePass), and those words replace the streaming ones.
+    bool secondPass = true;
 };
 
 }  // namespace velmora

@@ -1,21 +1,46 @@
 #include "platform/speech/utterance_segmenter.h"
 
+#include <cassert>
+
 namespace velmora {
 
 UtteranceSegmenter::UtteranceSegmenter(std::unique_ptr<Decoder> decoder) : decoder_(std::move(decoder)) {}
 
-bool UtteranceSegmenter::start() { return decoder_->startUtterance(); }
+bool UtteranceSegmenter::start() { return startUtterance(); }
 
 bool UtteranceSegmenter::process(std::span<const std::int16_t> chunk) {
+    assert(!revisionDue_ && "the ended utterance is revised before more audio comes");
     if (!decoder_->process(chunk)) return false;
     const bool inSpeech = decoder_->inSpeech();
     if (inSpeech) heardSpeech_ = true;
-    if (heardSpeech_ && !inSpeech) return endUtterance() && decoder_->startUtterance();
+    if (decoder_->decodesTwice()) audio_.append(chunk, heardSpeech_);
+    if (heardSpeech_ && !inSpeech) {
+        if (!endUtterance()) return false;
+        if (!audio_.samples().empty()) {
+            revisionDue_ = true;
+            return true;
+        }
+        return startUtterance();
+    }
     transcript_.setCurrent(decoder_->hypothesis());
     return true;
 }
 
+bool UtteranceSegmenter::reviseEndedUtterance(const std::function<bool()>& stopped) {
+    assert(revisionDue_);
+    revisionDue_ = false;
+    const auto words = decoder_->decodeWhole(audio_.samples(), stopped);
+    if (!words) return false;
+    transcript_.reviseLastFinished(*words);
+    return startUtterance();
+}
+
 bool UtteranceSegmenter::finish() { return endUtterance(); }
+
+bool UtteranceSegmenter::startUtterance() {
+    audio_.clear();
+    return decoder_->startUtterance();
+}
 
 bool UtteranceSegmenter::endUtterance() {
     if (!decoder_->endUtterance()) return false;
