@@ -23,10 +23,12 @@ public:
 
     void setShouldReportPartialResults(bool value) { shouldReportPartialResults_ = value; }
     void setRequiresOnDeviceRecognition(bool value) { requiresOnDeviceRecognition_ = value; }
-    void setAddsPunctuation(bool value) { addsPunctuation_ = value; }
+    // The transcript's first letter and the pronoun "I" in upper case; the
+    // engine gives no punctuation, so nothing else changes.
+    void setCapitalises(bool value) { capitalises_ = value; }
     bool shouldReportPartialResults() const { return shouldReportPartialResults_; }
     bool requiresOnDeviceRecognition() const { return requiresOnDeviceRecognition_; }
-    bool addsPunctuation() const { return addsPunctuation_; }
+    bool capitalises() const { return capitalises_; }
 
     void append(const AudioBuffer& buffer) override;
     void captureFailed(const std::string& description) override;
@@ -54,7 +56,7 @@ public:
 private:
     bool shouldReportPartialResults_ = false;
     bool requiresOnDeviceRecognition_ = false;
-    bool addsPunctuation_ = false;
+    bool capitalises_ = false;
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;

@@ -90,7 +90,7 @@ void PocketsphinxRecognitionTask::Work::run() {
     UtteranceSegmenter segmenter(std::move(loaded.decoder));
     if (!segmenter.start()) return fail("The speech engine could not start decoding.");
     if (!decode(segmenter)) return;
-    const auto text = segmenter.transcript().formatted(request->addsPunctuation());
+    const auto text = segmenter.transcript().formatted(request->capitalises());
     deliver(RecognitionResult{{text}, true}, std::nullopt);
 }
 
@@ -146,7 +146,7 @@ bool PocketsphinxRecognitionTask::Work::reviseEndedUtterance(UtteranceSegmenter&
 // The first words of all are news even when a revision brings them.
 bool PocketsphinxRecognitionTask::Work::reportChange(const UtteranceSegmenter& segmenter, bool isRevision) {
     if (!request->shouldReportPartialResults()) return true;
-    auto text = segmenter.transcript().formatted(request->addsPunctuation());
+    auto text = segmenter.transcript().formatted(request->capitalises());
     if (text == reported) return true;
     const bool revisesWordsReported = isRevision && !reported.empty();
     reported = text;

@@ -35,11 +35,11 @@ testing::Recording recording(const std::string& name) {
     return {};
 }
 
-std::shared_ptr<RecognitionRequest> newRequest(bool punctuation = false) {
+std::shared_ptr<RecognitionRequest> newRequest(bool capitalised = false) {
     auto request = std::make_shared<RecognitionRequest>();
     request->setShouldReportPartialResults(true);
     request->setRequiresOnDeviceRecognition(true);
-    request->setAddsPunctuation(punctuation);
+    request->setCapitalises(capitalised);
     return request;
 }
 
@@ -61,8 +61,8 @@ std::string finalText(const std::vector<ResultLog::Call>& calls) {
 
 class SpeechServiceTest : public ::testing::Test {
 protected:
-    std::vector<ResultLog::Call> recognise(const testing::MicrophoneAudio& audio, bool punctuation = false) {
-        auto request = newRequest(punctuation);
+    std::vector<ResultLog::Call> recognise(const testing::MicrophoneAudio& audio, bool capitalised = false) {
+        auto request = newRequest(capitalised);
         ResultLog log;
         auto task = english->recognitionTask(request, log.handler());
         testing::feed(*request, audio);
@@ -175,7 +175,7 @@ TEST_F(SpeechServiceTest, PartialResultsArriveWhileAudioFlows) {
     }
 }
 
-TEST_F(SpeechServiceTest, PunctuationCapitalisesTheTranscript) {
+TEST_F(SpeechServiceTest, CapitalisingRequestCapitalisesTheTranscript) {
     const auto calls = recognise(testing::asMicrophoneAudio(recording("goforward")), true);
     expectPartialsThenOneFinal(calls);
     const auto text = finalText(calls);

@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
         TranscriptCase{"UtterancesJoinedWithOneSpace", {"go forward", "<sil>", "ten"}, "meters", false,
                        "go forward ten meters"},
         TranscriptCase{"EmptyCurrentUtterance", {"go forward"}, "", false, "go forward"},
-        TranscriptCase{"NoCapitalsWithoutPunctuation", {}, "i think i'm here", false, "i think i'm here"},
+        TranscriptCase{"NoCapitalsUnlessAsked", {}, "i think i'm here", false, "i think i'm here"},
         TranscriptCase{"PronounAndContractionsCapitalised", {"i said"}, "i'm sure i've seen i'll go i'd it is", true,
                        "I said I'm sure I've seen I'll go I'd it is"},
         TranscriptCase{"FirstLetterCapitalised", {"island"}, "ice", true, "Island ice"},
