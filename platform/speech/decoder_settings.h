@@ -20,6 +20,10 @@ struct DecoderSettings {
     // The cepstral mean is learnt from the first frame on (LiveCepstralMean)
     // instead of starting from the model's built-in one.
     bool liveMean = true;
+    // An utterance with no pause in it is ended after this much speech, so
+    // the memory its search holds, the work of its end and the audio kept
+    // for its second pass stay bounded.
+    double longestUtteranceSeconds = 15;
     // Each utterance that ends at a pause is decoded again as a whole
     // (WholeUtterancePass), and those words replace the streaming ones.
     bool secondPass = true;

@@ -4,7 +4,8 @@
 
 namespace velmora {
 
-UtteranceSegmenter::UtteranceSegmenter(std::unique_ptr<Decoder> decoder) : decoder_(std::move(decoder)) {}
+UtteranceSegmenter::UtteranceSegmenter(std::unique_ptr<Decoder> decoder, std::size_t longestUtteranceSamples)
+    : decoder_(std::move(decoder)), longestUtteranceSamples_(longestUtteranceSamples) {}
 
 bool UtteranceSegmenter::start() { return startUtterance(); }
 
@@ -13,8 +14,9 @@ bool UtteranceSegmenter::process(std::span<const std::int16_t> chunk) {
     if (!decoder_->process(chunk)) return false;
     const bool inSpeech = decoder_->inSpeech();
     if (inSpeech) heardSpeech_ = true;
+    if (heardSpeech_) speechSamples_ += chunk.size();
     if (decoder_->decodesTwice()) audio_.append(chunk, heardSpeech_);
-    if (heardSpeech_ && !inSpeech) {
+    if (heardSpeech_ && (!inSpeech || speechSamples_ >= longestUtteranceSamples_)) {
         if (!endUtterance()) return false;
         if (!audio_.samples().empty()) {
             revisionDue_ = true;
@@ -46,6 +48,7 @@ bool UtteranceSegmenter::endUtterance() {
     if (!decoder_->endUtterance()) return false;
     transcript_.finishCurrent(decoder_->hypothesis());
     heardSpeech_ = false;
+    speechSamples_ = 0;
     return true;
 }
 

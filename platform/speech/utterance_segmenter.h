@@ -22,7 +22,9 @@ namespace velmora {
 // the pass meanwhile.
 class UtteranceSegmenter {
 public:
-    explicit UtteranceSegmenter(std::unique_ptr<Decoder> decoder);
+    // An utterance is also ended after `longestUtteranceSamples` (16 kHz) of
+    // speech without a pause.
+    UtteranceSegmenter(std::unique_ptr<Decoder> decoder, std::size_t longestUtteranceSamples);
 
     // Each returns false on an engine error, after which the segmenter is done.
     bool start();
@@ -49,6 +51,8 @@ private:
     std::unique_ptr<Decoder> decoder_;
     Transcript transcript_;
     UtteranceAudio audio_;
+    const std::size_t longestUtteranceSamples_;
+    std::size_t speechSamples_ = 0;  // since the utterance's speech began
     bool heardSpeech_ = false;
     bool revisionDue_ = false;
 };

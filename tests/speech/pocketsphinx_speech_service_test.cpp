@@ -13,6 +13,9 @@
 #include <set>
 #include <thread>
 
+#include "platform/speech/model_locator.h"
+#include "platform/speech/pocketsphinx_speech_recognizer.h"
+#include "platform/speech/xdg_data_directories.h"
 #include "tests/speech/support/audio_feeder.h"
 #include "tests/speech/support/microphone_audio.h"
 #include "tests/speech/support/recordings.h"
@@ -133,6 +136,37 @@ TEST_F(SpeechServiceTest, AnUtteranceEndedByAPauseIsRevised) {
     EXPECT_NE(firstRevision, calls.begin()) << "streaming words come first";
     for (auto call = firstRevision; call + 1 != calls.end(); ++call) EXPECT_TRUE(call->isRevision());
     EXPECT_EQ(finalText(calls), calls[calls.size() - 2].result->bestTranscription.formattedString);
+}
+
+// Speech without a pause is still cut into utterances of bounded length, each
+// revised in its turn. A cut may fall inside a word, so only the count of
+// utterances and a transcript that goes on after the cuts are asserted.
+TEST_F(SpeechServiceTest, SpeechWithoutAPauseIsCutAtTheLongestUtterance) {
+    const auto reading = recording("sense_and_sensibility_01_austen_64kb-0870");
+    const auto audio = testing::withSilence(testing::asMicrophoneAudio(reading), 0, secondsOfFrames(1.0, {48000, 2}));
+    const auto utterancesEnded = [&](double longestUtteranceSeconds) {
+        DecoderSettings settings;
+        settings.longestUtteranceSeconds = longestUtteranceSeconds;
+        PocketsphinxSpeechRecognizer recognizer(*ModelLocator(xdgDataDirectoriesFromEnvironment()).locate("en_US"),
+                                                settings);
+        auto request = newRequest();
+        ResultLog log;
+        auto task = recognizer.recognitionTask(request, log.handler());
+        testing::feed(*request, audio);
+        request->endAudio();
+        EXPECT_TRUE(log.waitForEnd(generousTimeout));
+        task.reset();
+        const auto calls = log.calls();
+        expectPartialsThenOneFinal(calls);
+        std::size_t ended = 0;
+        for (std::size_t i = 1; i < calls.size(); ++i) ended += calls[i].isRevision() && !calls[i - 1].isRevision();
+        EXPECT_GE(testing::wordsInCommon(finalText(calls), reading.reference), 8u) << finalText(calls);
+        return ended;
+    };
+    const std::size_t atPauses = utterancesEnded(DecoderSettings{}.longestUtteranceSeconds);
+    const std::size_t every3Seconds = utterancesEnded(3.0);
+    std::cout << "utterances: " << atPauses << " at pauses, " << every3Seconds << " cut every 3 s\n";
+    EXPECT_GE(every3Seconds, atPauses + 2);
 }
 
 // Where the 10 ms frames fall against the speech moves the streaming words;

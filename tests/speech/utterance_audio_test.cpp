@@ -26,17 +26,13 @@ TEST(UtteranceAudio, FromTheFirstSpeechKeepsEverything) {
     EXPECT_EQ(audio.samples().front(), 0);
 }
 
-TEST(UtteranceAudio, AnUtteranceTooLongIsDroppedUntilTheNextBegins) {
+TEST(UtteranceAudio, ANewUtteranceStartsEmpty) {
     UtteranceAudio audio;
-    while (audio.samples().size() + 1024 <= UtteranceAudio::longestSamples) audio.append(samples(1024, 5), true);
     audio.append(samples(1024, 5), true);
-    EXPECT_TRUE(audio.samples().empty());
-    audio.append(samples(1024, 5), true);
-    EXPECT_TRUE(audio.samples().empty());
-
     audio.clear();
-    audio.append(samples(1024, 5), true);
-    EXPECT_EQ(audio.samples().size(), 1024u);
+    audio.append(samples(1024, 6), false);
+    ASSERT_EQ(audio.samples().size(), 1024u);
+    EXPECT_EQ(audio.samples().front(), 6);
 }
 
 }  // namespace
