@@ -51,6 +51,7 @@ std::vector<Variant> decoderVariants() {
         variants.push_back({std::move(name), settings});
     };
     add("first pass alone", [](DecoderSettings& s) { s.secondPass = false; });
+    add("open utterance searched at the end", [](DecoderSettings& s) { s.quickFinal = false; });
     add("without the live mean", [](DecoderSettings& s) { s.liveMean = false; });
     add("`-remove_noise no`", [](DecoderSettings& s) { s.removeNoise = false; });
     add("`-maxhmmpf 30000` (default)", [](DecoderSettings& s) { s.maxActiveHmms = 30000; });

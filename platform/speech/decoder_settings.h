@@ -24,6 +24,10 @@ struct DecoderSettings {
     // the memory its search holds, the work of its end and the audio kept
     // for its second pass stay bounded.
     double longestUtteranceSeconds = 15;
+    // When the audio ends inside an utterance, its streaming words are final
+    // at once, without the end-of-utterance searches (flatLexiconPass,
+    // bestPath) that would keep the final waiting.
+    bool quickFinal = true;
     // Each utterance that ends at a pause is decoded again as a whole
     // (WholeUtterancePass), and those words replace the streaming ones.
     bool secondPass = true;

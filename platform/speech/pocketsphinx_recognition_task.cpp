@@ -87,8 +87,7 @@ void PocketsphinxRecognitionTask::Work::run() {
     auto loaded = Decoder::load(files, settings);
     if (!loaded.decoder) return fail(loaded.error);
     if (isCancelled()) return;
-    UtteranceSegmenter segmenter(std::move(loaded.decoder),
-                                 static_cast<std::size_t>(settings.longestUtteranceSeconds * AudioConverter::outputRate));
+    UtteranceSegmenter segmenter(std::move(loaded.decoder), settings);
     if (!segmenter.start()) return fail("The speech engine could not start decoding.");
     if (!decode(segmenter)) return;
     const auto text = segmenter.transcript().formatted(request->capitalises());

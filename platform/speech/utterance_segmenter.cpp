@@ -2,10 +2,14 @@
 
 #include <cassert>
 
+#include "platform/speech/audio_converter.h"
+
 namespace velmora {
 
-UtteranceSegmenter::UtteranceSegmenter(std::unique_ptr<Decoder> decoder, std::size_t longestUtteranceSamples)
-    : decoder_(std::move(decoder)), longestUtteranceSamples_(longestUtteranceSamples) {}
+UtteranceSegmenter::UtteranceSegmenter(std::unique_ptr<Decoder> decoder, const DecoderSettings& settings)
+    : decoder_(std::move(decoder)),
+      longestUtteranceSamples_(static_cast<std::size_t>(settings.longestUtteranceSeconds * AudioConverter::outputRate)),
+      quickFinal_(settings.quickFinal) {}
 
 bool UtteranceSegmenter::start() { return startUtterance(); }
 
@@ -37,7 +41,12 @@ bool UtteranceSegmenter::reviseEndedUtterance(const std::function<bool()>& stopp
     return startUtterance();
 }
 
-bool UtteranceSegmenter::finish() { return endUtterance(); }
+bool UtteranceSegmenter::finish() {
+    if (!quickFinal_) return endUtterance();
+    // The utterance stays open in the decoder, which is done with.
+    transcript_.finishCurrent(decoder_->hypothesis());
+    return true;
+}
 
 bool UtteranceSegmenter::startUtterance() {
     audio_.clear();

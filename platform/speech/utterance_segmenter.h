@@ -22,9 +22,8 @@ namespace velmora {
 // the pass meanwhile.
 class UtteranceSegmenter {
 public:
-    // An utterance is also ended after `longestUtteranceSamples` (16 kHz) of
-    // speech without a pause.
-    UtteranceSegmenter(std::unique_ptr<Decoder> decoder, std::size_t longestUtteranceSamples);
+    // Reads settings.longestUtteranceSeconds and settings.quickFinal.
+    UtteranceSegmenter(std::unique_ptr<Decoder> decoder, const DecoderSettings& settings);
 
     // Each returns false on an engine error, after which the segmenter is done.
     bool start();
@@ -39,7 +38,8 @@ public:
     // `stopped` returns true.
     bool reviseEndedUtterance(const std::function<bool()>& stopped);
     // Ends the utterance in progress once all audio has been processed, with
-    // its first-pass words: a search of its own would keep the final waiting.
+    // its first-pass words (its streaming ones with settings.quickFinal): a
+    // second pass would keep the final waiting.
     bool finish();
 
     const Transcript& transcript() const { return transcript_; }
@@ -52,6 +52,7 @@ private:
     Transcript transcript_;
     UtteranceAudio audio_;
     const std::size_t longestUtteranceSamples_;
+    const bool quickFinal_;
     std::size_t speechSamples_ = 0;  // since the utterance's speech began
     bool heardSpeech_ = false;
     bool revisionDue_ = false;
