@@ -18,15 +18,16 @@ struct Column {
     bool prompts;
     double level;
     double pause;
+    bool everyVariant;
 };
 
 const Column columns[] = {
-    {"recordings ×1", false, 1, pauseSeconds},
-    {"×0.1", false, 0.1, pauseSeconds},
-    {"×4", false, 4, pauseSeconds},
-    {"prompts ×1", true, 1, pauseSeconds},
-    {"×4", true, 4, pauseSeconds},
-    {"recordings ×1, no pause", false, 1, 0},
+    {"recordings ×1", false, 1, pauseSeconds, true},
+    {"×0.1", false, 0.1, pauseSeconds, false},
+    {"×4", false, 4, pauseSeconds, false},
+    {"prompts ×1", true, 1, pauseSeconds, false},
+    {"×4", true, 4, pauseSeconds, false},
+    {"recordings ×1, no pause", false, 1, 0, true},
 };
 
 struct Recorded {
@@ -44,17 +45,17 @@ std::vector<Recorded> load(const std::vector<testing::Recording>& recordings) {
 
 std::vector<Variant> decoderVariants() {
     const DecoderSettings defaults;
-    std::vector<Variant> variants{{"**these settings**", defaults}};
-    const auto add = [&](std::string name, auto change) {
+    std::vector<Variant> variants{{"**these settings**", defaults, true}};
+    const auto add = [&](std::string name, auto change, bool everyLevel = false) {
         DecoderSettings settings = defaults;
         change(settings);
-        variants.push_back({std::move(name), settings});
+        variants.push_back({std::move(name), settings, everyLevel});
     };
-    add("first pass alone", [](DecoderSettings& s) { s.secondPass = false; });
+    add("first pass alone", [](DecoderSettings& s) { s.secondPass = false; }, true);
     add("open utterance searched at the end", [](DecoderSettings& s) { s.quickFinal = false; });
     add("without the live mean", [](DecoderSettings& s) { s.liveMean = false; });
     add("`-remove_noise no`", [](DecoderSettings& s) { s.removeNoise = false; });
-    add("`-maxhmmpf 30000` (default)", [](DecoderSettings& s) { s.maxActiveHmms = 30000; });
+    add("`-maxhmmpf 5000`", [](DecoderSettings& s) { s.maxActiveHmms = 5000; });
     add(defaults.flatLexiconPass ? "`-fwdflat no`" : "`-fwdflat yes`",
         [](DecoderSettings& s) { s.flatLexiconPass = !s.flatLexiconPass; });
     add("`-bestpath no`", [](DecoderSettings& s) { s.bestPath = false; });
@@ -67,7 +68,7 @@ void printDecoderTable(const ModelFiles& files, const std::vector<Variant>& vari
 
     std::printf("| variant |");
     for (const auto& column : columns) std::printf(" %s |", column.title);
-    std::printf(" CPU s per audio s |\n|---|");
+    std::printf(" CPU s per audio s, ×1 |\n|---|");
     for (std::size_t i = 0; i <= std::size(columns); ++i) std::printf("---|");
     std::printf("\n");
 
@@ -77,12 +78,19 @@ void printDecoderTable(const ModelFiles& files, const std::vector<Variant>& vari
         double cpuSeconds = 0;
         double audioSeconds = 0;
         for (const auto& column : columns) {
+            if (!variant.everyLevel && !column.everyVariant) {
+                std::printf(" |");
+                continue;
+            }
             testing::WordErrors errors;
             for (const auto& recorded : column.prompts ? prompts : recordings) {
                 const auto outcome = dictate(recognizer, recorded.audio, {0, column.level, column.pause}, loadCpuSeconds);
                 errors += testing::wordErrors(recorded.reference, outcome.finished ? outcome.transcript : "(error)");
-                cpuSeconds += outcome.decodeCpuSeconds;
-                audioSeconds += recorded.audio.seconds() + column.pause;
+                // CPU on the first column only, which every variant runs.
+                if (&column == &columns[0]) {
+                    cpuSeconds += outcome.decodeCpuSeconds;
+                    audioSeconds += recorded.audio.seconds() + column.pause;
+                }
             }
             std::printf(" %.3f |", errors.rate());
             std::fflush(stdout);

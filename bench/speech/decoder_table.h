@@ -13,6 +13,9 @@ namespace velmora::bench {
 struct Variant {
     std::string name;
     DecoderSettings settings;
+    // Every column; otherwise the recordings at ×1 only (with and without a
+    // pause), which is where the variants differ.
+    bool everyLevel = false;
 };
 
 // The defaults first, then each variant the README's table shows.
