@@ -35,6 +35,8 @@ public:
     // No more audio comes.
     void endAudio();
     bool audioEnded() const;
+    // Seconds of audio appended so far, taken or not: a clock of the audio.
+    double secondsAppended() const;
 
     // What the consumer gets from one take: the samples appended since the
     // last take (interleaved, in `format`), and whether the audio has ended
@@ -62,6 +64,7 @@ private:
     std::condition_variable changed_;
     std::vector<float> pending_;
     AudioFormat format_;
+    double secondsAppended_ = 0;
     bool ended_ = false;
     bool interrupted_ = false;
     std::optional<std::string> failure_;

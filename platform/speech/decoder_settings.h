@@ -31,6 +31,11 @@ struct DecoderSettings {
     // Each utterance that ends at a pause is decoded again as a whole
     // (WholeUtterancePass), and those words replace the streaming ones.
     bool secondPass = true;
+    // A second pass gives way, leaving its utterance the streaming words,
+    // once this much new audio has come in while it runs (so the first pass
+    // and its partial results stay close to real time) or as soon as the
+    // audio ends (so a stop is answered at once).
+    double secondPassGivesWayAfterSeconds = 0.5;
 };
 
 }  // namespace velmora

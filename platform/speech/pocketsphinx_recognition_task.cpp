@@ -136,7 +136,13 @@ bool PocketsphinxRecognitionTask::Work::decode(UtteranceSegmenter& segmenter) {
 
 bool PocketsphinxRecognitionTask::Work::reviseEndedUtterance(UtteranceSegmenter& segmenter) {
     if (!segmenter.revisionDue()) return true;
-    if (!segmenter.reviseEndedUtterance([this] { return isCancelled(); })) {
+    const double appendedBefore = request->secondsAppended();
+    const bool endedBefore = request->audioEnded();
+    const auto givesWay = [&] {
+        return isCancelled() || (!endedBefore && request->audioEnded()) ||
+               request->secondsAppended() - appendedBefore > settings.secondPassGivesWayAfterSeconds;
+    };
+    if (!segmenter.reviseEndedUtterance(givesWay)) {
         if (!isCancelled()) fail("The speech engine failed while decoding.");
         return false;
     }

@@ -36,8 +36,11 @@ bool UtteranceSegmenter::reviseEndedUtterance(const std::function<bool()>& stopp
     assert(revisionDue_);
     revisionDue_ = false;
     const auto words = decoder_->decodeWhole(audio_.samples(), stopped);
-    if (!words) return false;
-    transcript_.reviseLastFinished(*words);
+    if (words) {
+        transcript_.reviseLastFinished(*words);
+    } else if (!stopped()) {
+        return false;  // an engine error
+    }
     return startUtterance();
 }
 

@@ -34,8 +34,8 @@ public:
     bool process(std::span<const std::int16_t> chunk);
     bool revisionDue() const { return revisionDue_; }
     // The second pass over the utterance that just ended: its words replace
-    // the first pass's, and the next utterance begins. Also false once
-    // `stopped` returns true.
+    // the first pass's, and the next utterance begins. Once `stopped` returns
+    // true the pass ends early and the first pass's words stand.
     bool reviseEndedUtterance(const std::function<bool()>& stopped);
     // Ends the utterance in progress once all audio has been processed, with
     // its first-pass words (its streaming ones with settings.quickFinal): a
