@@ -6,7 +6,7 @@ namespace velmora {
 // bench/speech/run sweeps variants of them. The defaults are the tool's.
 struct DecoderSettings {
     // Most HMMs the search keeps active in one frame (-maxhmmpf).
-    int maxActiveHmms = 10000;
+    int maxActiveHmms = 5000;
     // Only frames the engine's voice activity detection calls speech are
     // searched (-remove_silence).
     bool removeSilence = true;
