@@ -33,7 +33,7 @@ void Dictation::audioPrepared(const std::optional<std::string>& error, const Rec
     auto newRequest = std::make_shared<RecognitionRequest>();
     newRequest->setShouldReportPartialResults(true);
     newRequest->setRequiresOnDeviceRecognition(true);
-    newRequest->setAddsPunctuation(true);
+    newRequest->setCapitalises(true);
 
     InputNode& input = engine->inputNode();
     const AudioFormat format = input.outputFormatForBus(inputBus);

@@ -13,8 +13,11 @@ void Dictation::receive(const std::optional<RecognitionResult>& result, const st
         const std::string& transcript = result->bestTranscription.formattedString;
         if (!canonicallyEqual(transcript, text)) {
             text = transcript;
-            lastChange = platform.clock.now();
-            silenceSent = false;
+            // A revision brings no new speech: the pause goes on.
+            if (!result->isRevision) {
+                lastChange = platform.clock.now();
+                silenceSent = false;
+            }
             if (!result->isFinal) emit(records::partial(text));
         }
         if (result->isFinal) {

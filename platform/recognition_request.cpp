@@ -11,6 +11,7 @@ void RecognitionRequest::append(const AudioBuffer& buffer) {
         if (static_cast<double>(pending_.size() + count) > backlogLimit) return;
         format_ = buffer.format;
         pending_.insert(pending_.end(), buffer.samples, buffer.samples + count);
+        if (buffer.format.sampleRate > 0) secondsAppended_ += buffer.frameLength / buffer.format.sampleRate;
     }
     changed_.notify_one();
 }
@@ -35,6 +36,11 @@ void RecognitionRequest::endAudio() {
 bool RecognitionRequest::audioEnded() const {
     std::lock_guard lock(mutex_);
     return ended_;
+}
+
+double RecognitionRequest::secondsAppended() const {
+    std::lock_guard lock(mutex_);
+    return secondsAppended_;
 }
 
 bool RecognitionRequest::take(Audio& into) {

@@ -23,16 +23,20 @@ public:
 
     void setShouldReportPartialResults(bool value) { shouldReportPartialResults_ = value; }
     void setRequiresOnDeviceRecognition(bool value) { requiresOnDeviceRecognition_ = value; }
-    void setAddsPunctuation(bool value) { addsPunctuation_ = value; }
+    // The transcript's first letter and the pronoun "I" in upper case; the
+    // engine gives no punctuation, so nothing else changes.
+    void setCapitalises(bool value) { capitalises_ = value; }
     bool shouldReportPartialResults() const { return shouldReportPartialResults_; }
     bool requiresOnDeviceRecognition() const { return requiresOnDeviceRecognition_; }
-    bool addsPunctuation() const { return addsPunctuation_; }
+    bool capitalises() const { return capitalises_; }
 
     void append(const AudioBuffer& buffer) override;
     void captureFailed(const std::string& description) override;
     // No more audio comes.
     void endAudio();
     bool audioEnded() const;
+    // Seconds of audio appended so far, taken or not: a clock of the audio.
+    double secondsAppended() const;
 
     // What the consumer gets from one take: the samples appended since the
     // last take (interleaved, in `format`), and whether the audio has ended
@@ -54,12 +58,13 @@ public:
 private:
     bool shouldReportPartialResults_ = false;
     bool requiresOnDeviceRecognition_ = false;
-    bool addsPunctuation_ = false;
+    bool capitalises_ = false;
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<float> pending_;
     AudioFormat format_;
+    double secondsAppended_ = 0;
     bool ended_ = false;
     bool interrupted_ = false;
     std::optional<std::string> failure_;

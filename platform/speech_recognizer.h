@@ -17,6 +17,9 @@ struct Transcription {
 struct RecognitionResult {
     Transcription bestTranscription;  // of everything heard so far
     bool isFinal = false;
+    // The change only revises words of speech that had already ended (an
+    // utterance decoded again once the speaker paused): nothing new was heard.
+    bool isRevision = false;
 };
 
 struct RecognitionError {

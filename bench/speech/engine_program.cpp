@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 
@@ -24,7 +23,7 @@ std::string output(const std::string& command) {
 
 }  // namespace
 
-ProgramRun runEngineProgram(const testing::Recording& recording) {
+std::string engineProgramTranscript(const testing::Recording& recording) {
     // The program reads WAV (or headerless audio with -adcin), so raw files
     // get a header first.
     std::filesystem::path input = recording.file;
@@ -34,14 +33,12 @@ ProgramRun runEngineProgram(const testing::Recording& recording) {
         input = wav;
     }
 
-    const auto start = std::chrono::steady_clock::now();
     auto text = output("pocketsphinx_continuous -infile " + quoted(input) + " 2>/dev/null");
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     std::filesystem::remove(wav);
     for (char& c : text) {
         if (c == '\n') c = ' ';
     }
-    return {text, elapsed.count()};
+    return text;
 }
 
 }  // namespace velmora::bench

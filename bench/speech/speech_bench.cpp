@@ -1,6 +1,7 @@
 // Measures the pocketsphinx speech service on the recordings that come with
 // Debian's pocketsphinx packages, next to pocketsphinx's own program.
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/speech/bench_dictation.h"
+#include "bench/speech/decoder_table.h"
 #include "bench/speech/engine_program.h"
 #include "platform/speech/decoder.h"
 #include "platform/speech/model_locator.h"
@@ -21,7 +24,6 @@
 #include "tests/speech/support/audio_feeder.h"
 #include "tests/speech/support/microphone_audio.h"
 #include "tests/speech/support/recordings.h"
-#include "tests/speech/support/result_log.h"
 #include "tests/speech/support/word_error_rate.h"
 
 namespace velmora::bench {
@@ -50,38 +52,26 @@ double residentMegabytes() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024.0) / 1024.0;
 }
 
-struct Run {
-    std::string transcript;
-    double sinceStart = 0;   // task created to final result
-    double sinceEnd = 0;     // endAudio to final result
-};
-
-// One dictation as the tool runs it: partial results on, audio handed over
-// at `speed` (0: all at once).
-Run dictate(SpeechRecognizer& recognizer, const testing::MicrophoneAudio& audio, double speed) {
-    auto request = std::make_shared<RecognitionRequest>();
-    request->setShouldReportPartialResults(true);
-    testing::ResultLog log;
-    const auto start = Clock::now();
-    auto task = recognizer.recognitionTask(request, log.handler());
-    testing::feed(*request, audio, speed);
-    const auto end = Clock::now();
-    request->endAudio();
-    log.waitForEnd(timeout);
-    task.reset();
-    const auto calls = log.calls();
-    if (calls.empty() || !calls.back().isFinal()) return {"(error)", 0, 0};
-    return {calls.back().result->bestTranscription.formattedString, secondsBetween(start, calls.back().at),
-            secondsBetween(end, calls.back().at)};
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
+struct ModelLoad {
+    double seconds = 1e9;
+    double cpuSeconds = 1e9;
+};
+
 // Loads the English model a few times; the fastest load counts.
-double modelLoadSeconds(const ModelFiles& files) {
-    double fastest = 1e9;
+ModelLoad modelLoad(const ModelFiles& files) {
+    ModelLoad fastest;
     for (int i = 0; i < 3; ++i) {
         const auto start = Clock::now();
-        auto loaded = Decoder::load(files);
-        fastest = std::min(fastest, secondsBetween(start, Clock::now()));
+        const double cpuStart = threadCpuSeconds();
+        auto loaded = Decoder::load(files, DecoderSettings{});
+        fastest.cpuSeconds = std::min(fastest.cpuSeconds, threadCpuSeconds() - cpuStart);
+        fastest.seconds = std::min(fastest.seconds, secondsBetween(start, Clock::now()));
         if (!loaded.decoder) std::printf("model load failed: %s\n", loaded.error.c_str());
     }
     return fastest;
@@ -146,12 +136,13 @@ void longDictation(SpeechRecognizer& recognizer, const std::vector<testing::Reco
     std::printf("\n");
 }
 
-// The peak memory of a process that runs one dictation, as the tool does.
+// The peak memory of a process that runs one dictation, as the tool does:
+// the longest recording, then a pause, so both passes run.
 void oneDictation() {
     PocketsphinxSpeechService service;
     auto recognizer = service.recognizer({"en_US"});
-    const auto goforward = testing::transcribedRecordings().back();
-    dictate(*recognizer, testing::asMicrophoneAudio(goforward), testing::allAtOnce);
+    const auto longest = testing::transcribedRecordings().front();
+    dictate(*recognizer, testing::asMicrophoneAudio(longest), {testing::allAtOnce, 1, 1.0}, 0);
     std::printf("%.1f\n", peakMegabytes());
 }
 
@@ -165,6 +156,24 @@ double oneDictationPeakMegabytes() {
     return megabytes;
 }
 
+// The recordings in real time, as a microphone delivers them: the audio
+// ending straight after the last word, and after a pause of 1 s.
+void liveDelivery(SpeechRecognizer& recognizer, const std::vector<testing::Recording>& recordings, double loadCpu) {
+    for (const double pause : {0.0, 1.0}) {
+        testing::WordErrors errors;
+        std::vector<double> endToFinal;
+        for (const auto& recording : recordings) {
+            const auto outcome = dictate(recognizer, testing::asMicrophoneAudio(recording), {1.0, 1, pause}, loadCpu);
+            errors += testing::wordErrors(recording.reference, outcome.finished ? outcome.transcript : "(error)");
+            endToFinal.push_back(outcome.endToFinalSeconds);
+        }
+        std::sort(endToFinal.begin(), endToFinal.end());
+        std::printf("real time, %s: WER %.3f, end of audio to final: median %.3f s, worst %.3f s\n",
+                    pause > 0 ? "a pause of 1 s before the end" : "audio ends after the last word", errors.rate(),
+                    endToFinal[endToFinal.size() / 2], endToFinal.back());
+    }
+}
+
 int run() {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // rows appear as they are measured, also into a pipe
     const double baseMegabytes = peakMegabytes();
@@ -173,54 +182,30 @@ int run() {
         std::printf("no en_US model installed\n");
         return 1;
     }
-    const double loadSeconds = modelLoadSeconds(*files);
+    const auto load = modelLoad(*files);
     const double modelMegabytes = peakMegabytes() - baseMegabytes;
+    std::printf("model load %.3f s (%.3f s CPU), model memory %.1f MB\n\n", load.seconds, load.cpuSeconds,
+                modelMegabytes);
+
+    printDecoderTable(*files, decoderVariants(), load.cpuSeconds);
+    std::printf("(all audio at once, 48 kHz stereo in; each recording a dictation of its own, with 1 s of silence "
+                "after it unless said; CPU: the task's thread, model load excluded)\n\n");
+
+    const auto recordings = testing::transcribedRecordings();
+    testing::WordErrors programErrors;
+    for (const auto& recording : recordings) {
+        programErrors += testing::wordErrors(recording.reference, engineProgramTranscript(recording));
+    }
+    std::printf("pocketsphinx_continuous -infile, the 16 kHz files: WER %.3f\n", programErrors.rate());
 
     PocketsphinxSpeechService service;
     auto recognizer = service.recognizer({"en_US"});
-    const auto recordings = testing::transcribedRecordings();
-
-    std::printf("%-44s %6s %7s %7s %6s %8s %8s\n", "recording (48 kHz stereo in)", "audio", "WER", "WER", "RTF",
-                "end to", "program");
-    std::printf("%-44s %6s %7s %7s %6s %8s %8s\n", "", "s", "service", "program", "", "final s", "s");
-    testing::WordErrors serviceErrors;
-    testing::WordErrors programErrors;
-    double audioSeconds = 0;
-    double decodeSeconds = 0;
-    double programSeconds = 0;
-    double worstEnd = 0;
-    double sumEnd = 0;
-    for (const auto& recording : recordings) {
-        const auto audio = testing::asMicrophoneAudio(recording);
-        const auto batch = dictate(*recognizer, audio, testing::allAtOnce);
-        const auto live = dictate(*recognizer, audio, 1.0);
-        const auto program = runEngineProgram(recording);
-
-        const auto ours = testing::wordErrors(recording.reference, live.transcript);
-        const auto theirs = testing::wordErrors(recording.reference, program.transcript);
-        serviceErrors += ours;
-        programErrors += theirs;
-        const double decode = std::max(0.0, batch.sinceStart - loadSeconds);
-        audioSeconds += audio.seconds();
-        decodeSeconds += decode;
-        programSeconds += program.seconds;
-        sumEnd += live.sinceEnd;
-        worstEnd = std::max(worstEnd, live.sinceEnd);
-        std::printf("%-44s %6.2f %7.3f %7.3f %6.3f %8.3f %8.2f\n", recording.name.c_str(), audio.seconds(),
-                    ours.rate(), theirs.rate(), decode / audio.seconds(), live.sinceEnd, program.seconds);
-    }
-    std::printf("%-44s %6.2f %7.3f %7.3f %6.3f %8.3f %8.2f\n", "all", audioSeconds, serviceErrors.rate(),
-                programErrors.rate(), decodeSeconds / audioSeconds, sumEnd / recordings.size(), programSeconds);
-
+    liveDelivery(*recognizer, recordings, load.cpuSeconds);
     const double peakAfterFiles = peakMegabytes();
     longDictation(*recognizer, recordings, 4);
-    std::printf("\nmodel load %.3f s, model memory %.1f MB\n", loadSeconds, modelMegabytes);
-    std::printf("end of audio to final result: mean %.3f s, worst %.3f s\n", sumEnd / recordings.size(), worstEnd);
     std::printf("peak memory (maxrss): %.1f MB for a process running one dictation; this bench: %.1f MB after "
                 "the recordings, %.1f MB after the long dictation\n",
                 oneDictationPeakMegabytes(), peakAfterFiles, peakMegabytes());
-    std::printf("RTF: decoding time (all audio at once, minus model load) / audio time; "
-                "program s includes its model load\n");
     return 0;
 }
 

@@ -5,9 +5,11 @@
 #include <sphinxbase/err.h>
 
 #include <mutex>
+#include <string>
 
 #include "platform/speech/live_cepstral_mean.h"
 #include "platform/speech/model_structure.h"
+#include "platform/speech/whole_utterance_pass.h"
 
 namespace velmora {
 
@@ -19,22 +21,25 @@ namespace {
 std::mutex creationMutex;
 std::once_flag loggingOff;
 
-cmd_ln_t* configuration(const ModelFiles& files) {
+const char* yesOrNo(bool value) { return value ? "yes" : "no"; }
+
+cmd_ln_t* configuration(const ModelFiles& files, const DecoderSettings& settings) {
+    const std::string maxActiveHmms = std::to_string(settings.maxActiveHmms);
     return cmd_ln_init(nullptr, ps_args(), TRUE,
                        "-hmm", files.acousticModel.c_str(),
                        "-lm", files.languageModel.c_str(),
                        "-dict", files.dictionary.c_str(),
-                       "-maxhmmpf", "10000",
-                       "-remove_silence", "yes",
-                       "-remove_noise", "yes",
-                       "-fwdflat", "yes",
-                       "-bestpath", "yes",
+                       "-maxhmmpf", maxActiveHmms.c_str(),
+                       "-remove_silence", yesOrNo(settings.removeSilence),
+                       "-remove_noise", yesOrNo(settings.removeNoise),
+                       "-fwdflat", yesOrNo(settings.flatLexiconPass),
+                       "-bestpath", yesOrNo(settings.bestPath),
                        static_cast<const char*>(nullptr));
 }
 
 }  // namespace
 
-Decoder::Loaded Decoder::load(const ModelFiles& files) {
+Decoder::Loaded Decoder::load(const ModelFiles& files, const DecoderSettings& settings) {
     if (const auto unreadable = firstUnreadableFile(files)) {
         return {nullptr, "The speech model file " + unreadable->string() + " is missing or unreadable."};
     }
@@ -42,26 +47,40 @@ Decoder::Loaded Decoder::load(const ModelFiles& files) {
 
     std::lock_guard lock(creationMutex);
     std::call_once(loggingOff, [] { err_set_logfp(nullptr); });
-    cmd_ln_t* config = configuration(files);
+    cmd_ln_t* config = configuration(files, settings);
     if (config == nullptr) return {nullptr, "The speech engine rejected its settings."};
     ps_decoder_t* decoder = ps_init(config);
     cmd_ln_free_r(config);
     if (decoder == nullptr) {
         return {nullptr, "The speech model in " + files.acousticModel.parent_path().string() + " could not be loaded."};
     }
-    return {std::unique_ptr<Decoder>(new Decoder(decoder)), {}};
+    std::unique_ptr<WholeUtterancePass> wholePass;
+    if (settings.secondPass) {
+        wholePass = WholeUtterancePass::create(decoder);
+        if (!wholePass) {
+            ps_free(decoder);
+            return {nullptr, "The speech engine rejected its settings."};
+        }
+    }
+    return {std::unique_ptr<Decoder>(new Decoder(decoder, std::move(wholePass), settings)), {}};
 }
 
-Decoder::Decoder(ps_decoder_s* decoder)
-    : decoder_(decoder), mean_(std::make_unique<LiveCepstralMean>(decoder)) {}
+Decoder::Decoder(ps_decoder_s* decoder, std::unique_ptr<WholeUtterancePass> wholePass,
+                 const DecoderSettings& settings)
+    : decoder_(decoder),
+      mean_(settings.liveMean ? std::make_unique<LiveCepstralMean>(decoder) : nullptr),
+      wholePass_(std::move(wholePass)) {}
 
-Decoder::~Decoder() { ps_free(decoder_); }
+Decoder::~Decoder() {
+    wholePass_.reset();
+    ps_free(decoder_);
+}
 
 bool Decoder::startUtterance() { return ps_start_utt(decoder_) == 0; }
 
 bool Decoder::process(std::span<const std::int16_t> samples) {
     if (ps_process_raw(decoder_, samples.data(), samples.size(), FALSE, FALSE) < 0) return false;
-    mean_->update();
+    if (mean_) mean_->update();
     return true;
 }
 
@@ -73,5 +92,10 @@ std::string Decoder::hypothesis() {
 }
 
 bool Decoder::endUtterance() { return ps_end_utt(decoder_) == 0; }
+
+std::optional<std::string> Decoder::decodeWhole(std::span<const std::int16_t> samples,
+                                                const std::function<bool()>& stopped) {
+    return wholePass_->decode(samples, stopped);
+}
 
 }  // namespace velmora

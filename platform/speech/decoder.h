@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
+#include "platform/speech/decoder_settings.h"
 #include "platform/speech/model_files.h"
 
 struct ps_decoder_s;
@@ -12,14 +15,16 @@ struct ps_decoder_s;
 namespace velmora {
 
 class LiveCepstralMean;
+class WholeUtterancePass;
 
-// One pocketsphinx decoder, with the settings every task uses. Utterances are
-// delimited by the engine's own voice activity detection.
+// One pocketsphinx decoder, set up from DecoderSettings. Utterances are
+// delimited by the engine's own voice activity detection. Used by one thread
+// at a time: the engine keeps state in its language model even while scoring.
 class Decoder {
 public:
     struct Loaded;
     // Loads the model; slow (about 0.3 s) and only one at a time per process.
-    static Loaded load(const ModelFiles& files);
+    static Loaded load(const ModelFiles& files, const DecoderSettings& settings);
 
     ~Decoder();
     Decoder(const Decoder&) = delete;
@@ -33,11 +38,20 @@ public:
     std::string hypothesis();
     bool endUtterance();
 
+    // Whether ended utterances are decoded a second time (settings.secondPass).
+    bool decodesTwice() const { return wholePass_ != nullptr; }
+    // The second pass over an ended utterance's audio, between two streaming
+    // utterances: its words, or none on an engine error or once `stopped`
+    // returns true.
+    std::optional<std::string> decodeWhole(std::span<const std::int16_t> samples,
+                                           const std::function<bool()>& stopped);
+
 private:
-    explicit Decoder(ps_decoder_s* decoder);
+    Decoder(ps_decoder_s* decoder, std::unique_ptr<WholeUtterancePass> wholePass, const DecoderSettings& settings);
 
     ps_decoder_s* decoder_;
-    std::unique_ptr<LiveCepstralMean> mean_;
+    std::unique_ptr<LiveCepstralMean> mean_;  // with settings.liveMean only
+    std::unique_ptr<WholeUtterancePass> wholePass_;  // with settings.secondPass only
 };
 
 struct Decoder::Loaded {

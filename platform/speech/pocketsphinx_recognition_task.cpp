@@ -1,6 +1,8 @@
 #include "platform/speech/pocketsphinx_recognition_task.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cassert>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -22,23 +24,35 @@ constexpr std::size_t chunkSamples = 1024;
 
 struct PocketsphinxRecognitionTask::Work {
     ModelFiles files;
+    DecoderSettings settings;
     std::shared_ptr<RecognitionRequest> request;
     RecognitionHandler handler;
 
     // Held while the handler runs, so cancel() returns only after a call in
     // progress; recursive because the handler may itself cancel.
     std::recursive_mutex mutex;
-    bool cancelled = false;
+    // Set under `mutex` by cancel(), on any thread; read by the worker
+    // without it too, often, during a second pass.
+    std::atomic<bool> cancelled = false;
     // Whether the worker has returned, or was parked after the engine called
     // exit() on it; the owner waits for one of the two.
     bool finished = false;
     bool parked = false;
     std::condition_variable_any ended;
 
+    // Everything below is for the worker thread only, which delivers every
+    // result; `workerThread` lets that be asserted.
+    std::thread::id workerThread;
+    std::string reported;  // the last partial result's text
+
     void runTrapped();
     void run();
     bool decode(UtteranceSegmenter& segmenter);
-    bool isCancelled();
+    // Runs the second pass when the last chunk ended an utterance.
+    bool reviseEndedUtterance(UtteranceSegmenter& segmenter);
+    // A partial result when the transcript changed since the last one.
+    bool reportChange(const UtteranceSegmenter& segmenter, bool isRevision);
+    bool isCancelled() const { return cancelled; }
     // False once cancelled: nothing is delivered then, and the work stops.
     bool deliver(std::optional<RecognitionResult> result, std::optional<RecognitionError> error);
     void fail(std::string description) { deliver(std::nullopt, RecognitionError{std::move(description)}); }
@@ -50,6 +64,7 @@ struct PocketsphinxRecognitionTask::Work {
 // when the exit came while loading, so no other model loads in this process,
 // which ends soon after through its own path.
 void PocketsphinxRecognitionTask::Work::runTrapped() {
+    workerThread = std::this_thread::get_id();
     {
         const EngineExitTrap trap([this] {
             {
@@ -69,24 +84,21 @@ void PocketsphinxRecognitionTask::Work::runTrapped() {
 }
 
 void PocketsphinxRecognitionTask::Work::run() {
-    auto loaded = Decoder::load(files);
+    auto loaded = Decoder::load(files, settings);
     if (!loaded.decoder) return fail(loaded.error);
     if (isCancelled()) return;
-    UtteranceSegmenter segmenter(std::move(loaded.decoder));
+    UtteranceSegmenter segmenter(std::move(loaded.decoder), settings);
     if (!segmenter.start()) return fail("The speech engine could not start decoding.");
     if (!decode(segmenter)) return;
-    const auto text = segmenter.transcript().formatted(request->addsPunctuation());
+    const auto text = segmenter.transcript().formatted(request->capitalises());
     deliver(RecognitionResult{{text}, true}, std::nullopt);
 }
 
 // True when all audio was decoded and the final result is due.
 bool PocketsphinxRecognitionTask::Work::decode(UtteranceSegmenter& segmenter) {
-    const bool reportsPartials = request->shouldReportPartialResults();
-    const bool capitalised = request->addsPunctuation();
     AudioConverter converter;
     RecognitionRequest::Audio audio;
     std::vector<std::int16_t> converted;
-    std::string reported;
 
     while (request->take(audio)) {
         if (audio.failure) {
@@ -107,11 +119,10 @@ bool PocketsphinxRecognitionTask::Work::decode(UtteranceSegmenter& segmenter) {
                 fail("The speech engine failed while decoding.");
                 return false;
             }
-            if (!reportsPartials) continue;
-            auto text = segmenter.transcript().formatted(capitalised);
-            if (text == reported) continue;
-            reported = text;
-            if (!deliver(RecognitionResult{{std::move(text)}, false}, std::nullopt)) return false;
+            // An utterance that has just ended has its first-pass words now:
+            // no new speech was heard, as with its second pass.
+            if (!reportChange(segmenter, segmenter.revisionDue())) return false;
+            if (!reviseEndedUtterance(segmenter)) return false;
         }
 
         if (audio.ended) {
@@ -123,22 +134,44 @@ bool PocketsphinxRecognitionTask::Work::decode(UtteranceSegmenter& segmenter) {
     return false;
 }
 
-bool PocketsphinxRecognitionTask::Work::isCancelled() {
-    std::lock_guard lock(mutex);
-    return cancelled;
+bool PocketsphinxRecognitionTask::Work::reviseEndedUtterance(UtteranceSegmenter& segmenter) {
+    if (!segmenter.revisionDue()) return true;
+    const double appendedBefore = request->secondsAppended();
+    const bool endedBefore = request->audioEnded();
+    const auto givesWay = [&] {
+        return isCancelled() || (!endedBefore && request->audioEnded()) ||
+               request->secondsAppended() - appendedBefore > settings.secondPassGivesWayAfterSeconds;
+    };
+    if (!segmenter.reviseEndedUtterance(givesWay)) {
+        if (!isCancelled()) fail("The speech engine failed while decoding.");
+        return false;
+    }
+    return reportChange(segmenter, true);
+}
+
+// The first words of all are news even when a revision brings them.
+bool PocketsphinxRecognitionTask::Work::reportChange(const UtteranceSegmenter& segmenter, bool isRevision) {
+    if (!request->shouldReportPartialResults()) return true;
+    auto text = segmenter.transcript().formatted(request->capitalises());
+    if (text == reported) return true;
+    const bool revisesWordsReported = isRevision && !reported.empty();
+    reported = text;
+    return deliver(RecognitionResult{{std::move(text)}, false, revisesWordsReported}, std::nullopt);
 }
 
 bool PocketsphinxRecognitionTask::Work::deliver(std::optional<RecognitionResult> result,
                                                std::optional<RecognitionError> error) {
+    assert(std::this_thread::get_id() == workerThread);
     std::lock_guard lock(mutex);
     if (cancelled) return false;
     handler(std::move(result), std::move(error));
     return true;
 }
 
-PocketsphinxRecognitionTask::PocketsphinxRecognitionTask(ModelFiles files, std::shared_ptr<RecognitionRequest> request,
+PocketsphinxRecognitionTask::PocketsphinxRecognitionTask(ModelFiles files, DecoderSettings settings,
+                                                         std::shared_ptr<RecognitionRequest> request,
                                                          RecognitionHandler handler)
-    : work_(std::make_shared<Work>(std::move(files), std::move(request), std::move(handler))),
+    : work_(std::make_shared<Work>(std::move(files), settings, std::move(request), std::move(handler))),
       worker_([work = work_] { work->runTrapped(); }) {}
 
 PocketsphinxRecognitionTask::~PocketsphinxRecognitionTask() {

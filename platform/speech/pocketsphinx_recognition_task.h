@@ -3,6 +3,7 @@
 #include <memory>
 #include <thread>
 
+#include "platform/speech/decoder_settings.h"
 #include "platform/speech/model_files.h"
 #include "platform/speech_recognizer.h"
 
@@ -13,8 +14,8 @@ namespace velmora {
 // the model loads waits in the request.
 class PocketsphinxRecognitionTask final : public RecognitionTask {
 public:
-    PocketsphinxRecognitionTask(ModelFiles files, std::shared_ptr<RecognitionRequest> request,
-                                RecognitionHandler handler);
+    PocketsphinxRecognitionTask(ModelFiles files, DecoderSettings settings,
+                                std::shared_ptr<RecognitionRequest> request, RecognitionHandler handler);
     ~PocketsphinxRecognitionTask() override;
     PocketsphinxRecognitionTask(const PocketsphinxRecognitionTask&) = delete;
     PocketsphinxRecognitionTask& operator=(const PocketsphinxRecognitionTask&) = delete;

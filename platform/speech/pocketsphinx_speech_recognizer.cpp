@@ -4,7 +4,8 @@
 
 namespace velmora {
 
-PocketsphinxSpeechRecognizer::PocketsphinxSpeechRecognizer(ModelFiles files) : files_(std::move(files)) {}
+PocketsphinxSpeechRecognizer::PocketsphinxSpeechRecognizer(ModelFiles files, DecoderSettings settings)
+    : files_(std::move(files)), settings_(settings) {}
 
 // Every model this service knows runs on the computer itself.
 bool PocketsphinxSpeechRecognizer::supportsOnDeviceRecognition() const { return true; }
@@ -13,7 +14,8 @@ bool PocketsphinxSpeechRecognizer::isAvailable() const { return !firstUnreadable
 
 std::unique_ptr<RecognitionTask> PocketsphinxSpeechRecognizer::recognitionTask(
     std::shared_ptr<RecognitionRequest> request, RecognitionHandler handler) {
-    return std::make_unique<PocketsphinxRecognitionTask>(files_, std::move(request), std::move(handler));
+    return std::make_unique<PocketsphinxRecognitionTask>(files_, settings_, std::move(request),
+                                                         std::move(handler));
 }
 
 }  // namespace velmora

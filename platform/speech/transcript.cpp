@@ -72,8 +72,14 @@ bool isPronounI(std::string_view word) {
 void Transcript::setCurrent(std::string_view hypothesis) { current_ = words(validUtf8(hypothesis)); }
 
 void Transcript::finishCurrent(std::string_view hypothesis) {
+    lastFinishedStart_ = finished_.size();
     appendWords(finished_, words(validUtf8(hypothesis)));
     current_.clear();
+}
+
+void Transcript::reviseLastFinished(std::string_view hypothesis) {
+    finished_.resize(lastFinishedStart_);
+    appendWords(finished_, words(validUtf8(hypothesis)));
 }
 
 std::string Transcript::formatted(bool capitalised) const {

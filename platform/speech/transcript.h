@@ -16,6 +16,8 @@ public:
     void setCurrent(std::string_view hypothesis);
     // The current utterance is over; its words stay in the transcript.
     void finishCurrent(std::string_view hypothesis);
+    // The last finished utterance was decoded again: these words replace its own.
+    void reviseLastFinished(std::string_view hypothesis);
 
     // Words separated by single spaces. With `capitalised`, the first letter
     // and the pronoun "I" (with its contractions) are upper case.
@@ -23,6 +25,7 @@ public:
 
 private:
     std::string finished_;
+    std::size_t lastFinishedStart_ = 0;  // where the last finished utterance's words begin in finished_
     std::string current_;
 };
 

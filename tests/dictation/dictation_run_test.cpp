@@ -211,6 +211,28 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 {lines::ready, lines::partial("hello"), lines::silence, lines::final("hello")},
                 0},
+        RunCase{"a_revision_does_not_restart_the_pause",
+                [](Scenario& s) {
+                    s.partial("hello");
+                    s.wait(1500ms);
+                    s.revision("hollow");
+                    s.wait(600ms);  // 2.1 s after the speech: silence now, not at 3.5 s
+                    s.finalResult("hollow");
+                },
+                {lines::ready, lines::partial("hello"), lines::partial("hollow"), lines::silence,
+                 lines::final("hollow")},
+                0},
+        RunCase{"a_revision_after_silence_allows_no_other",
+                [](Scenario& s) {
+                    s.partial("hello");
+                    s.wait(3s);
+                    s.revision("hollow");
+                    s.wait(3s);
+                    s.finalResult("hollow");
+                },
+                {lines::ready, lines::partial("hello"), lines::silence, lines::partial("hollow"),
+                 lines::final("hollow")},
+                0},
         RunCase{"exactly_2_s_counts_as_a_pause",
                 [](Scenario& s) {
                     s.partial("hello");  // at 0 s, on a tick boundary
@@ -367,7 +389,7 @@ const Calls listening = {
     "input.outputFormat(0)",
     "input.installTap(0,1024,48000,2)",
     "engine.start",
-    "recognitionTask partial=1 onDevice=1 punctuation=1",
+    "recognitionTask partial=1 onDevice=1 capitalises=1",
 };
 
 Calls plus(Calls calls, const Calls& more) {
@@ -469,7 +491,7 @@ TEST(DictationRunStart, SpeechAnswerIsActedOnInALaterTurn) {
     EXPECT_EQ(outcome.calls, (Calls{"speech.recognizer(en_US)", "permissions.requestSpeechAuthorization", "next turn",
                                     "permissions.microphoneStatus", "recognizer.isAvailable", "engine.prepare",
                                     "input.outputFormat(0)", "input.installTap(0,1024,48000,2)", "engine.start",
-                                    "recognitionTask partial=1 onDevice=1 punctuation=1"}));
+                                    "recognitionTask partial=1 onDevice=1 capitalises=1"}));
 }
 
 }  // namespace

@@ -50,15 +50,22 @@ void checkFormatted(const velmora::Transcript& transcript) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // Hypotheses are separated by a 0x01 byte; each one before the last
-    // finishes an utterance, the last one is in progress.
+    // Hypotheses are separated by a 0x01 or 0x02 byte; each one before the
+    // last finishes an utterance (0x01) or revises the last finished one
+    // (0x02), the last one is in progress.
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     velmora::Transcript transcript;
     std::size_t start = 0;
-    for (std::size_t end; (end = input.find('\x01', start)) != std::string_view::npos; start = end + 1) {
-        transcript.setCurrent(input.substr(start, end - start));
+    for (std::size_t end; (end = input.find_first_of("\x01\x02", start)) != std::string_view::npos; start = end + 1) {
+        const auto hypothesis = input.substr(start, end - start);
+        if (input[end] == '\x02') {
+            transcript.reviseLastFinished(hypothesis);
+        } else {
+            transcript.setCurrent(hypothesis);
+            checkFormatted(transcript);
+            transcript.finishCurrent(hypothesis);
+        }
         checkFormatted(transcript);
-        transcript.finishCurrent(input.substr(start, end - start));
     }
     transcript.setCurrent(input.substr(start));
     checkFormatted(transcript);

@@ -5,12 +5,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <set>
 #include <thread>
 
+#include "platform/speech/model_locator.h"
+#include "platform/speech/pocketsphinx_speech_recognizer.h"
+#include "platform/speech/xdg_data_directories.h"
 #include "tests/speech/support/audio_feeder.h"
 #include "tests/speech/support/microphone_audio.h"
 #include "tests/speech/support/recordings.h"
@@ -33,11 +38,11 @@ testing::Recording recording(const std::string& name) {
     return {};
 }
 
-std::shared_ptr<RecognitionRequest> newRequest(bool punctuation = false) {
+std::shared_ptr<RecognitionRequest> newRequest(bool capitalised = false) {
     auto request = std::make_shared<RecognitionRequest>();
     request->setShouldReportPartialResults(true);
     request->setRequiresOnDeviceRecognition(true);
-    request->setAddsPunctuation(punctuation);
+    request->setCapitalises(capitalised);
     return request;
 }
 
@@ -49,14 +54,18 @@ void expectPartialsThenOneFinal(const std::vector<ResultLog::Call>& calls) {
     for (std::size_t i = 0; i + 1 < calls.size(); ++i) EXPECT_TRUE(calls[i].isPartial()) << "call " << i;
 }
 
+std::size_t secondsOfFrames(double seconds, AudioFormat format) {
+    return static_cast<std::size_t>(seconds * format.sampleRate);
+}
+
 std::string finalText(const std::vector<ResultLog::Call>& calls) {
     return !calls.empty() && calls.back().isFinal() ? calls.back().result->bestTranscription.formattedString : "";
 }
 
 class SpeechServiceTest : public ::testing::Test {
 protected:
-    std::vector<ResultLog::Call> recognise(const testing::MicrophoneAudio& audio, bool punctuation = false) {
-        auto request = newRequest(punctuation);
+    std::vector<ResultLog::Call> recognise(const testing::MicrophoneAudio& audio, bool capitalised = false) {
+        auto request = newRequest(capitalised);
         ResultLog log;
         auto task = english->recognitionTask(request, log.handler());
         testing::feed(*request, audio);
@@ -81,13 +90,24 @@ TEST_F(SpeechServiceTest, EnglishIsOnDeviceAndAvailable) {
 // pocketsphinx_continuous -infile on the same 16 kHz files scores a combined
 // WER of 0.375 (36 errors in 96 words, measured on Debian 12; bench/speech/run
 // measures both side by side). Through a 48 kHz stereo microphone path this
-// service must still beat it; it measured 0.292.
-TEST_F(SpeechServiceTest, TranscribesRecordedSpeechBetterThanTheEngineProgram) {
+// service must beat it. After a pause every utterance has had its second
+// pass; audio that ends straight after the last word leaves the last
+// utterance with its streaming words.
+struct Ending {
+    const char* name;
+    double pauseSeconds;
+    double mostWordErrorRate;
+};
+
+class RecordedSpeech : public SpeechServiceTest, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(RecordedSpeech, IsTranscribedBetterThanByTheEngineProgram) {
     testing::WordErrors total;
     for (const auto& recording : testing::transcribedRecordings()) {
         SCOPED_TRACE(recording.name);
-        const auto audio = testing::asMicrophoneAudio(recording);
+        auto audio = testing::asMicrophoneAudio(recording);
         ASSERT_FALSE(audio.samples.empty());
+        audio = testing::withSilence(std::move(audio), 0, secondsOfFrames(GetParam().pauseSeconds, audio.format));
         const auto calls = recognise(audio);
         expectPartialsThenOneFinal(calls);
         const auto text = finalText(calls);
@@ -95,7 +115,75 @@ TEST_F(SpeechServiceTest, TranscribesRecordedSpeechBetterThanTheEngineProgram) {
         std::cout << recording.name << ": " << text << '\n';
     }
     std::cout << "combined WER " << total.rate() << " over " << total.referenceWords << " words\n";
-    EXPECT_LT(total.rate(), 0.35);
+    EXPECT_LE(total.rate(), GetParam().mostWordErrorRate);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, RecordedSpeech,
+                         ::testing::Values(Ending{"AfterAPause", 1.0, 0.25}, Ending{"StraightAfterTheLastWord", 0, 0.35}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An utterance that ends at a pause is decoded again: its words change
+// (this recording's do), and each change is flagged as a revision, since
+// nothing new was heard. The final result is the last partial one.
+TEST_F(SpeechServiceTest, AnUtteranceEndedByAPauseIsRevised) {
+    const auto audio = testing::asMicrophoneAudio(recording("sense_and_sensibility_01_austen_64kb-0870"));
+    const auto calls = recognise(testing::withSilence(audio, 0, secondsOfFrames(1.0, audio.format)));
+    expectPartialsThenOneFinal(calls);
+    ASSERT_GE(calls.size(), 2u);
+    const auto firstRevision =
+        std::find_if(calls.begin(), calls.end(), [](const ResultLog::Call& call) { return call.isRevision(); });
+    ASSERT_NE(firstRevision, calls.end());
+    EXPECT_NE(firstRevision, calls.begin()) << "streaming words come first";
+    for (auto call = firstRevision; call + 1 != calls.end(); ++call) EXPECT_TRUE(call->isRevision());
+    EXPECT_EQ(finalText(calls), calls[calls.size() - 2].result->bestTranscription.formattedString);
+}
+
+// Speech without a pause is still cut into utterances of bounded length, each
+// revised in its turn. A cut may fall inside a word, so only the count of
+// utterances and a transcript that goes on after the cuts are asserted.
+TEST_F(SpeechServiceTest, SpeechWithoutAPauseIsCutAtTheLongestUtterance) {
+    const auto reading = recording("sense_and_sensibility_01_austen_64kb-0870");
+    const auto audio = testing::withSilence(testing::asMicrophoneAudio(reading), 0, secondsOfFrames(1.0, {48000, 2}));
+    const auto utterancesEnded = [&](double longestUtteranceSeconds) {
+        DecoderSettings settings;
+        settings.longestUtteranceSeconds = longestUtteranceSeconds;
+        PocketsphinxSpeechRecognizer recognizer(*ModelLocator(xdgDataDirectoriesFromEnvironment()).locate("en_US"),
+                                                settings);
+        auto request = newRequest();
+        ResultLog log;
+        auto task = recognizer.recognitionTask(request, log.handler());
+        testing::feed(*request, audio);
+        request->endAudio();
+        EXPECT_TRUE(log.waitForEnd(generousTimeout));
+        task.reset();
+        const auto calls = log.calls();
+        expectPartialsThenOneFinal(calls);
+        std::size_t ended = 0;
+        for (std::size_t i = 1; i < calls.size(); ++i) ended += calls[i].isRevision() && !calls[i - 1].isRevision();
+        EXPECT_GE(testing::wordsInCommon(finalText(calls), reading.reference), 8u) << finalText(calls);
+        return ended;
+    };
+    const std::size_t atPauses = utterancesEnded(DecoderSettings{}.longestUtteranceSeconds);
+    const std::size_t every3Seconds = utterancesEnded(3.0);
+    std::cout << "utterances: " << atPauses << " at pauses, " << every3Seconds << " cut every 3 s\n";
+    EXPECT_GE(every3Seconds, atPauses + 2);
+}
+
+// Where the 10 ms frames fall against the speech moves the streaming words;
+// the second pass starts its frames at the same place relative to the
+// utterance's loudest sample, so the same speech gives the same final words
+// however much silence came before it.
+TEST_F(SpeechServiceTest, RevisedWordsDoNotDependOnWhereTheFramesFall) {
+    for (const char* name : {"sense_and_sensibility_01_austen_64kb-0930", "cards-005"}) {
+        SCOPED_TRACE(name);
+        const auto audio = testing::asMicrophoneAudio(recording(name));
+        std::set<std::string> finals;
+        // 37, 80 and 123 samples at 16 kHz: three frames at 48 kHz make one.
+        for (const std::size_t shift : {0, 37, 80, 123}) {
+            finals.insert(finalText(recognise(testing::withSilence(audio, 3 * shift, secondsOfFrames(1.0, audio.format)))));
+        }
+        EXPECT_EQ(finals.size(), 1u) << ::testing::PrintToString(finals);
+    }
 }
 
 TEST_F(SpeechServiceTest, PartialResultsArriveWhileAudioFlows) {
@@ -121,7 +209,7 @@ TEST_F(SpeechServiceTest, PartialResultsArriveWhileAudioFlows) {
     }
 }
 
-TEST_F(SpeechServiceTest, PunctuationCapitalisesTheTranscript) {
+TEST_F(SpeechServiceTest, CapitalisingRequestCapitalisesTheTranscript) {
     const auto calls = recognise(testing::asMicrophoneAudio(recording("goforward")), true);
     expectPartialsThenOneFinal(calls);
     const auto text = finalText(calls);
@@ -205,40 +293,60 @@ TEST_F(SpeechServiceTest, CancelWhileTheModelLoadsOrNoAudioComes) {
     }
 }
 
-// The handler may end its own task from the task's thread: by cancelling it
-// or by dropping the last reference to it.
-class HandlerEndsItsTask : public SpeechServiceTest, public ::testing::WithParamInterface<bool> {};
+// The handler may end its own task from the task's thread, by cancelling it
+// or by dropping the last reference to it: at its first call, or at the first
+// revision, while a second pass is due.
+enum class Way { cancel, destroy };
+enum class When { firstCall, firstRevision };
+
+class HandlerEndsItsTask : public SpeechServiceTest, public ::testing::WithParamInterface<std::tuple<Way, When>> {};
 
 TEST_P(HandlerEndsItsTask, WithoutDeadlockOrFurtherCalls) {
-    const bool destroy = GetParam();
-    const auto audio = testing::asMicrophoneAudio(recording("goforward"));
+    const auto [way, when] = GetParam();
+    const auto audio = when == When::firstCall
+                           ? testing::asMicrophoneAudio(recording("goforward"))
+                           : testing::withSilence(testing::asMicrophoneAudio(recording("sense_and_sensibility_01_austen_64kb-0870")),
+                                                  0, 48000);
     auto request = newRequest();
     std::unique_ptr<RecognitionTask> task;
     std::atomic<bool> started = false;
-    std::atomic<int> calls = 0;
+    std::atomic<bool> ended = false;
+    std::atomic<int> callsAfterTheEnd = 0;
     ResultLog log;
     auto record = log.handler();
     task = english->recognitionTask(request, [&, record](auto result, auto error) {
-        ++calls;
         while (!started) std::this_thread::yield();
-        if (destroy) {
-            task.reset();
-        } else {
-            task->cancel();
+        if (ended) ++callsAfterTheEnd;
+        const bool endsHere = when == When::firstCall || (result && result->isRevision);
+        if (endsHere && !ended) {
+            ended = true;
+            if (way == Way::destroy) {
+                task.reset();
+            } else {
+                task->cancel();
+            }
         }
         record(result, error);
     });
     started = true;
     testing::feed(*request, audio);
     request->endAudio();
-    ASSERT_TRUE(log.waitForPartial(generousTimeout) || log.waitForEnd(1s));
+    const auto deadline = std::chrono::steady_clock::now() + generousTimeout;
+    while (!ended && !log.waitForEnd(0s) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(ended);
     std::this_thread::sleep_for(500ms);
-    EXPECT_EQ(calls, 1);
-    if (!destroy) task.reset();
+    EXPECT_EQ(callsAfterTheEnd, 0);
+    if (way == Way::cancel) task.reset();
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, HandlerEndsItsTask, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Destroy" : "Cancel"; });
+INSTANTIATE_TEST_SUITE_P(Ways, HandlerEndsItsTask,
+                         ::testing::Combine(::testing::Values(Way::cancel, Way::destroy),
+                                            ::testing::Values(When::firstCall, When::firstRevision)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) == Way::destroy ? "Destroy" : "Cancel") +
+                                    (std::get<1>(info.param) == When::firstCall ? "AtTheFirstCall"
+                                                                                : "AtTheFirstRevision");
+                         });
 
 // Every library the service uses stays quiet: stdout carries the host's
 // records and stderr must stay empty.

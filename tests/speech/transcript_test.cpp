@@ -44,13 +44,44 @@ INSTANTIATE_TEST_SUITE_P(
         TranscriptCase{"UtterancesJoinedWithOneSpace", {"go forward", "<sil>", "ten"}, "meters", false,
                        "go forward ten meters"},
         TranscriptCase{"EmptyCurrentUtterance", {"go forward"}, "", false, "go forward"},
-        TranscriptCase{"NoCapitalsWithoutPunctuation", {}, "i think i'm here", false, "i think i'm here"},
+        TranscriptCase{"NoCapitalsUnlessAsked", {}, "i think i'm here", false, "i think i'm here"},
         TranscriptCase{"PronounAndContractionsCapitalised", {"i said"}, "i'm sure i've seen i'll go i'd it is", true,
                        "I said I'm sure I've seen I'll go I'd it is"},
         TranscriptCase{"FirstLetterCapitalised", {"island"}, "ice", true, "Island ice"},
         TranscriptCase{"WordsStartingWithIUntouched", {}, "if it is ice", true, "If it is ice"},
         TranscriptCase{"NonAsciiFirstLetter", {}, "élan vital", true, "Élan vital"},
         TranscriptCase{"Latin1WordMadeValid", {"caf\xE9"}, "cr\xE8me", false, "caf\xEF\xBF\xBD cr\xEF\xBF\xBDme"}),
+    [](const auto& info) { return info.param.name; });
+
+// The second pass replaces the words of the utterance that just ended and
+// nothing else: not the utterances before it, not the one in progress.
+struct RevisionCase {
+    std::string name;
+    std::vector<std::string> finishedUtterances;
+    std::string revision;
+    std::string expected;
+
+    friend void PrintTo(const RevisionCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class TranscriptRevision : public ::testing::TestWithParam<RevisionCase> {};
+
+TEST_P(TranscriptRevision, ReplacesTheLastFinishedUtteranceOnly) {
+    const auto& param = GetParam();
+    Transcript transcript;
+    for (const auto& utterance : param.finishedUtterances) transcript.finishCurrent(utterance);
+    transcript.reviseLastFinished(param.revision);
+    transcript.setCurrent("and on");
+    EXPECT_EQ(transcript.formatted(false), param.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TranscriptRevision,
+    ::testing::Values(
+        RevisionCase{"WordsReplaced", {"go forward", "ten meatus"}, "<s> ten meters </s>", "go forward ten meters and on"},
+        RevisionCase{"WordsRemoved", {"go forward", "ten"}, "<sil>", "go forward and on"},
+        RevisionCase{"WordsGivenToAnUtteranceThatHadNone", {"go forward", "[NOISE]"}, "ten", "go forward ten and on"},
+        RevisionCase{"OnlyUtterance", {"ten meatus"}, "ten meters", "ten meters and on"}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -23,7 +23,7 @@ public:
                                                      RecognitionHandler handler) override {
         noteCall(std::string("recognitionTask partial=") + (request->shouldReportPartialResults() ? "1" : "0") +
                  " onDevice=" + (request->requiresOnDeviceRecognition() ? "1" : "0") +
-                 " punctuation=" + (request->addsPunctuation() ? "1" : "0"));
+                 " capitalises=" + (request->capitalises() ? "1" : "0"));
         service_.request = std::move(request);
         service_.handler = std::move(handler);
         return std::make_unique<FakeTask>();

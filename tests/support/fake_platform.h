@@ -67,6 +67,8 @@ public:
     void stop();
     void deliver(std::optional<RecognitionResult> result, std::optional<RecognitionError> error);
     void partial(const std::string& text) { deliver(RecognitionResult{{text}, false}, std::nullopt); }
+    // Changed words of speech that had already ended.
+    void revision(const std::string& text) { deliver(RecognitionResult{{text}, false, true}, std::nullopt); }
     void finalResult(const std::string& text) { deliver(RecognitionResult{{text}, true}, std::nullopt); }
     void recognitionError() { deliver(std::nullopt, RecognitionError{"decoder failed"}); }
     template <class Duration>

@@ -21,4 +21,11 @@ MicrophoneAudio asMicrophoneAudio(const Recording& recording, AudioFormat format
     return audio;
 }
 
+MicrophoneAudio withSilence(MicrophoneAudio audio, std::size_t framesBefore, std::size_t framesAfter) {
+    const std::size_t channels = audio.format.channelCount;
+    audio.samples.insert(audio.samples.begin(), framesBefore * channels, 0.0f);
+    audio.samples.resize(audio.samples.size() + framesAfter * channels, 0.0f);
+    return audio;
+}
+
 }  // namespace velmora::testing

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "platform/audio_format.h"
@@ -17,5 +18,8 @@ struct MicrophoneAudio {
 // Converts with sox, whose resampler differs from the one under test.
 // Empty samples when sox fails.
 MicrophoneAudio asMicrophoneAudio(const Recording& recording, AudioFormat format = {48000, 2});
+
+// The same audio with digital silence before and after it, in frames.
+MicrophoneAudio withSilence(MicrophoneAudio audio, std::size_t framesBefore, std::size_t framesAfter);
 
 }  // namespace velmora::testing

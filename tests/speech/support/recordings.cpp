@@ -1,5 +1,7 @@
 #include "tests/speech/support/recordings.h"
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <regex>
 
@@ -48,7 +50,11 @@ std::vector<Recording> alsaPrompts() {
     for (const char* name : {"Front_Center", "Front_Left", "Front_Right", "Rear_Center", "Rear_Left", "Rear_Right",
                              "Side_Left", "Side_Right"}) {
         const auto file = std::filesystem::path("/usr/share/sounds/alsa") / (std::string(name) + ".wav");
-        prompts.push_back({name, file, "", false});
+        // Each says its name: "Front_Center" is "front center".
+        std::string said = name;
+        std::transform(said.begin(), said.end(), said.begin(),
+                       [](unsigned char c) { return c == '_' ? ' ' : static_cast<char>(std::tolower(c)); });
+        prompts.push_back({name, file, said, false});
     }
     return prompts;
 }

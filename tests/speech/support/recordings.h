@@ -24,7 +24,7 @@ std::vector<Recording> transcribedRecordings();
 // One of the librivox recordings by its number: 870, 880, 890, 920 or 930.
 Recording librivoxRecording(int number);
 
-// The ALSA channel prompts ("front center", ...), 48 kHz, no transcripts kept.
+// The ALSA channel prompts, 48 kHz, each saying its name ("front center", ...).
 std::vector<Recording> alsaPrompts();
 
 }  // namespace velmora::testing

@@ -19,6 +19,7 @@ public:
         std::chrono::steady_clock::time_point at;
         bool isFinal() const { return result && result->isFinal; }
         bool isPartial() const { return result && !result->isFinal; }
+        bool isRevision() const { return isPartial() && result->isRevision; }
     };
 
     ResultLog();

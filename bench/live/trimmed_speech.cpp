@@ -1,0 +1,67 @@
+#include "bench/live/trimmed_speech.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+
+namespace velmora::bench {
+namespace {
+
+constexpr std::size_t rate = 16000;
+constexpr std::size_t frame = rate / 100;  // 10 ms
+// A frame is speech when its level is within 30 dB of the loudest frame's;
+// a little of what lies either side is kept, so no word is cut.
+constexpr double speechLevelBelowLoudest = 1.0 / 31.6;
+constexpr std::size_t margin = rate / 20;  // 50 ms
+
+std::vector<std::int16_t> samplesOf(const testing::Recording& recording) {
+    const std::string input = recording.rawPcm16k ? "-t raw -r 16000 -e signed-integer -b 16 -c 1 " : "";
+    const std::string command = "sox -q " + input + "'" + recording.file.string() +
+                                "' -t raw -r 16000 -c 1 -e signed-integer -b 16 - 2>/dev/null";
+    std::vector<std::int16_t> samples;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return samples;
+    std::int16_t block[4096];
+    for (std::size_t count; (count = std::fread(block, sizeof block[0], std::size(block), pipe)) > 0;) {
+        samples.insert(samples.end(), block, block + count);
+    }
+    if (pclose(pipe) != 0) samples.clear();
+    return samples;
+}
+
+double levelOf(const std::int16_t* samples) {
+    double sum = 0;
+    for (std::size_t i = 0; i < frame; ++i) sum += double(samples[i]) * samples[i];
+    return std::sqrt(sum / frame);
+}
+
+}  // namespace
+
+std::vector<TrimmedSpeech> trimmedSpeech(const std::vector<testing::Recording>& recordings,
+                                         const std::filesystem::path& folder) {
+    std::vector<TrimmedSpeech> trimmed;
+    for (const auto& recording : recordings) {
+        const auto samples = samplesOf(recording);
+        const std::size_t frames = samples.size() / frame;
+        if (frames == 0) continue;
+        std::vector<double> levels(frames);
+        for (std::size_t i = 0; i < frames; ++i) levels[i] = levelOf(samples.data() + i * frame);
+        const double threshold = *std::max_element(levels.begin(), levels.end()) * speechLevelBelowLoudest;
+        const auto isSpeech = [&](double level) { return level >= threshold; };
+        const std::size_t first = std::find_if(levels.begin(), levels.end(), isSpeech) - levels.begin();
+        const std::size_t last = levels.rend() - std::find_if(levels.rbegin(), levels.rend(), isSpeech);
+        const std::size_t begin = first * frame > margin ? first * frame - margin : 0;
+        const std::size_t end = std::min(samples.size(), last * frame + margin);
+
+        const auto file = folder / (recording.name + ".raw");
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(samples.data() + begin),
+                   static_cast<std::streamsize>((end - begin) * sizeof samples[0]));
+        trimmed.push_back({recording.name, recording.reference, file, double(end - begin) / rate});
+    }
+    return trimmed;
+}
+
+}  // namespace velmora::bench

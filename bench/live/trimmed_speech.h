@@ -1,0 +1,26 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/speech/support/recordings.h"
+
+namespace velmora::bench {
+
+// A recording cut to its speech, as 16 kHz signed 16-bit mono samples in a
+// file of its own, so playing it starts with the first word and ends with
+// the last.
+struct TrimmedSpeech {
+    std::string name;
+    std::string reference;
+    std::filesystem::path rawFile;
+    double seconds = 0;
+};
+
+// Writes one file per recording into `folder`; a recording sox cannot read
+// is left out.
+std::vector<TrimmedSpeech> trimmedSpeech(const std::vector<testing::Recording>& recordings,
+                                         const std::filesystem::path& folder);
+
+}  // namespace velmora::bench

@@ -1,0 +1,59 @@
+#include "bench/speech/bench_dictation.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+
+#include "tests/speech/support/audio_feeder.h"
+#include "tests/speech/support/result_log.h"
+
+namespace velmora::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto timeout = std::chrono::seconds(600);
+
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+testing::MicrophoneAudio delivered(const testing::MicrophoneAudio& audio, const Delivery& delivery) {
+    const auto pause = static_cast<std::size_t>(delivery.pauseSeconds * audio.format.sampleRate);
+    auto out = testing::withSilence(audio, 0, pause);
+    for (float& sample : out.samples) sample = std::clamp(sample * static_cast<float>(delivery.level), -1.0f, 1.0f);
+    return out;
+}
+
+}  // namespace
+
+DictationOutcome dictate(SpeechRecognizer& recognizer, const testing::MicrophoneAudio& audio, const Delivery& delivery,
+                         double loadCpuSeconds) {
+    auto request = std::make_shared<RecognitionRequest>();
+    request->setShouldReportPartialResults(true);
+    testing::ResultLog log;
+    // The handler runs on the task's thread: at the final result, its CPU
+    // time is the whole of the task's work.
+    auto taskCpuSeconds = std::make_shared<std::atomic<double>>(0);
+    auto record = log.handler();
+    auto task = recognizer.recognitionTask(request, [record, taskCpuSeconds](auto result, auto error) {
+        if (result && result->isFinal) *taskCpuSeconds = threadCpuSeconds();
+        record(std::move(result), std::move(error));
+    });
+    testing::feed(*request, delivered(audio, delivery), delivery.speed);
+    const auto end = Clock::now();
+    request->endAudio();
+    log.waitForEnd(timeout);
+    task.reset();
+
+    const auto calls = log.calls();
+    if (calls.empty() || !calls.back().isFinal()) return {};
+    return {true, calls.back().result->bestTranscription.formattedString,
+            std::max(0.0, *taskCpuSeconds - loadCpuSeconds),
+            std::chrono::duration<double>(calls.back().at - end).count()};
+}
+
+}  // namespace velmora::bench
