@@ -11,8 +11,6 @@ using Result = Checked<ModelDefinition>;
 
 constexpr std::int32_t newestFormatVersion = 1;
 constexpr std::int32_t wordPositions = 4;
-// Senone ids are 16-bit in the engine.
-constexpr std::int32_t mostSenones = 32767;
 constexpr std::size_t treeNodeBytes = 8;     // int16 context, int16 children, int32 first child or phone
 constexpr std::size_t phoneEntryBytes = 12;  // int32 senone sequence, int32 matrix, four context bytes
 // The header, counts and base phone names fit in this much of the file's start.

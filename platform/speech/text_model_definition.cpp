@@ -16,7 +16,6 @@ using Result = Checked<ModelDefinition>;
 // The engine reads lines into a 1024-byte buffer; a longer line would be
 // split in two.
 constexpr std::size_t longestLine = 1022;
-constexpr std::int32_t mostSenones = 32767;
 constexpr std::int32_t mostBasePhones = 32767;
 
 class Lines {
