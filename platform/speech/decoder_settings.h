@@ -33,9 +33,11 @@ struct DecoderSettings {
     bool secondPass = true;
     // A second pass gives way, leaving its utterance the streaming words,
     // once this much new audio has come in while it runs (so the first pass
-    // and its partial results stay close to real time) or as soon as the
-    // audio ends (so a stop is answered at once).
-    double secondPassGivesWayAfterSeconds = 0.5;
+    // and its partial results never fall further behind) or as soon as the
+    // audio ends (so a stop is answered at once). A microphone delivers
+    // audio through the pause too: the pass of an utterance of about 8 s
+    // needs this much on this project's machine.
+    double secondPassGivesWayAfterSeconds = 3;
 };
 
 }  // namespace velmora
