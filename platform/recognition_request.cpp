@@ -47,11 +47,19 @@ bool RecognitionRequest::take(Audio& into) {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return interrupted_ || ended_ || failure_ || !pending_.empty(); });
     if (interrupted_) return false;
+    const auto most = static_cast<std::size_t>(format_.sampleRate * maxTake.count() / 1000) * format_.channelCount;
     into.samples.clear();
-    into.samples.swap(pending_);
+    if (pending_.size() <= most) {
+        into.samples.swap(pending_);
+        // A buffer that grew with a backlog goes back once the backlog is gone.
+        if (into.samples.capacity() > 2 * most) into.samples.shrink_to_fit();
+    } else {
+        into.samples.assign(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(most));
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(most));
+    }
     into.format = format_;
-    into.ended = ended_;
-    into.failure = failure_;
+    into.ended = ended_ && pending_.empty();
+    into.failure = pending_.empty() ? failure_ : std::nullopt;
     return true;
 }
 

@@ -20,6 +20,9 @@ namespace velmora {
 class RecognitionRequest final : public AudioSink {
 public:
     static constexpr std::chrono::seconds maxBacklog{60};
+    // At most this much audio goes out per take, so the consumer's buffers
+    // stay small however far behind it is; the backlog waits here.
+    static constexpr std::chrono::milliseconds maxTake{500};
 
     void setShouldReportPartialResults(bool value) { shouldReportPartialResults_ = value; }
     void setRequiresOnDeviceRecognition(bool value) { requiresOnDeviceRecognition_ = value; }
@@ -38,9 +41,9 @@ public:
     // Seconds of audio appended so far, taken or not: a clock of the audio.
     double secondsAppended() const;
 
-    // What the consumer gets from one take: the samples appended since the
-    // last take (interleaved, in `format`), and whether the audio has ended
-    // or capture failed once those samples are used up.
+    // What the consumer gets from one take: the oldest samples not yet taken,
+    // up to maxTake (interleaved, in `format`), and whether the audio has
+    // ended or capture failed once those samples are used up.
     struct Audio {
         std::vector<float> samples;
         AudioFormat format;

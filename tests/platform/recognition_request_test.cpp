@@ -31,15 +31,39 @@ TEST(RecognitionRequest, BacklogStopsGrowingAtItsLimitUntilTaken) {
     const AudioFormat mono1k{1000, 1};
     const std::vector<float> second(1000, 0.5f);
     RecognitionRequest request;
-    const auto limit = RecognitionRequest::maxBacklog.count();
-    for (int i = 0; i < limit + 5; ++i) request.append(bufferOf(second, mono1k));
+    const auto limit = static_cast<std::size_t>(RecognitionRequest::maxBacklog.count());
+    for (std::size_t i = 0; i < limit + 5; ++i) request.append(bufferOf(second, mono1k));
     RecognitionRequest::Audio audio;
-    ASSERT_TRUE(request.take(audio));
-    EXPECT_EQ(audio.samples.size(), static_cast<std::size_t>(limit) * 1000);
+    std::size_t taken = 0;
+    while (taken < limit * 1000) {
+        ASSERT_TRUE(request.take(audio));
+        ASSERT_FALSE(audio.samples.empty());
+        taken += audio.samples.size();
+    }
+    EXPECT_EQ(taken, limit * 1000);
 
     request.append(bufferOf(second, mono1k));
+    request.endAudio();
     ASSERT_TRUE(request.take(audio));
-    EXPECT_EQ(audio.samples.size(), 1000u);
+    EXPECT_EQ(audio.samples.size(), static_cast<std::size_t>(RecognitionRequest::maxTake.count()));
+}
+
+// However far behind the consumer is, a take brings at most maxTake of
+// audio; a failure (or the end) comes with the last of the audio before it.
+TEST(RecognitionRequest, ABacklogIsTakenInBoundedPieces) {
+    const AudioFormat mono1k{1000, 1};
+    RecognitionRequest request;
+    request.append(bufferOf(std::vector<float>(1200, 0.5f), mono1k));
+    request.captureFailed("Entity killed");
+    RecognitionRequest::Audio audio;
+    const auto most = static_cast<std::size_t>(RecognitionRequest::maxTake.count());  // at 1 kHz
+    std::vector<std::size_t> sizes;
+    do {
+        ASSERT_TRUE(request.take(audio));
+        sizes.push_back(audio.samples.size());
+        EXPECT_EQ(audio.failure.has_value(), sizes.size() * most >= 1200);
+    } while (!audio.failure);
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{most, most, 1200 - 2 * most}));
 }
 
 TEST(RecognitionRequest, AudioAfterTheEndIsIgnored) {
