@@ -321,12 +321,13 @@ TEST_P(HandlerEndsItsTask, WithoutDeadlockOrFurtherCalls) {
         if (ended) ++callsAfterTheEnd;
         const bool endsHere = when == When::firstCall || (result && result->isRevision);
         if (endsHere && !ended) {
-            ended = true;
             if (way == Way::destroy) {
                 task.reset();
             } else {
                 task->cancel();
             }
+            // Only now may the test's thread touch `task` again.
+            ended = true;
         }
         record(result, error);
     });
