@@ -95,9 +95,13 @@ TEST_P(LiveDictation, SpeechGivesPartialsThenOneSilenceAndTheStopLineGivesTheTra
     const Recording speech = librivoxRecording(880);
     auto tool = startTool();
     auto lines = speakUntilSilence(*microphone, *tool, speech);
-    // Lines that only look like the stop line do not stop the run.
+    // Lines that only look like the stop line do not stop the run; a
+    // revision of words already heard may still come meanwhile.
     tool->write("Stop\n\nstop now\nSTOP\n");
-    EXPECT_EQ(tool->readLine(1s), std::nullopt);
+    while (const auto line = tool->readLine(1s)) {
+        EXPECT_EQ(typeOf(json::parse(*line)), "partial") << *line;
+        lines.push_back(*line);
+    }
     tool->write(" \tstop\r\n");
     const auto rest = tool->readRemainingLines(10s);
     lines.insert(lines.end(), rest.begin(), rest.end());
