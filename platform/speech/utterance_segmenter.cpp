@@ -22,7 +22,7 @@ bool UtteranceSegmenter::process(std::span<const std::int16_t> chunk) {
     if (decoder_->decodesTwice()) audio_.append(chunk, heardSpeech_);
     if (heardSpeech_ && (!inSpeech || speechSamples_ >= longestUtteranceSamples_)) {
         if (!endUtterance()) return false;
-        if (!audio_.samples().empty()) {
+        if (decoder_->decodesTwice()) {
             revisionDue_ = true;
             return true;
         }
