@@ -15,12 +15,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto timeout = std::chrono::seconds(600);
 
-double threadCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
 testing::MicrophoneAudio delivered(const testing::MicrophoneAudio& audio, const Delivery& delivery) {
     const auto pause = static_cast<std::size_t>(delivery.pauseSeconds * audio.format.sampleRate);
     auto out = testing::withSilence(audio, 0, pause);
@@ -29,6 +23,12 @@ testing::MicrophoneAudio delivered(const testing::MicrophoneAudio& audio, const 
 }
 
 }  // namespace
+
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 DictationOutcome dictate(SpeechRecognizer& recognizer, const testing::MicrophoneAudio& audio, const Delivery& delivery,
                          double loadCpuSeconds) {

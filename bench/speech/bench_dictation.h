@@ -21,6 +21,9 @@ struct DictationOutcome {
     double endToFinalSeconds = 0; // end of audio to the final result
 };
 
+// CPU time of the calling thread.
+double threadCpuSeconds();
+
 // One dictation as the tool runs it, partial results on. `loadCpuSeconds`
 // (the model load's CPU time) is taken off the task thread's CPU time.
 DictationOutcome dictate(SpeechRecognizer& recognizer, const testing::MicrophoneAudio& audio, const Delivery& delivery,

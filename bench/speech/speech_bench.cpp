@@ -1,7 +1,6 @@
 // Measures the pocketsphinx speech service on the recordings that come with
 // Debian's pocketsphinx packages, next to pocketsphinx's own program.
 #include <sys/resource.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -50,12 +49,6 @@ double residentMegabytes() {
         std::fclose(statm);
     }
     return resident * (sysconf(_SC_PAGESIZE) / 1024.0) / 1024.0;
-}
-
-double threadCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 struct ModelLoad {
