@@ -13,7 +13,9 @@ struct DecoderSettings {
     // Steady background noise is subtracted from the spectrum (-remove_noise).
     bool removeNoise = true;
     // A second search over a flat lexicon when an utterance ends (-fwdflat).
-    bool flatLexiconPass = true;
+    // Off: with the second pass it costs more and finds no better words (see
+    // README, Decoder settings).
+    bool flatLexiconPass = false;
     // An utterance's final words are the best path through its word lattice
     // (-bestpath).
     bool bestPath = true;
