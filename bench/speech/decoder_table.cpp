@@ -55,7 +55,9 @@ std::vector<Variant> decoderVariants() {
     add("open utterance searched at the end", [](DecoderSettings& s) { s.quickFinal = false; });
     add("without the live mean", [](DecoderSettings& s) { s.liveMean = false; });
     add("`-remove_noise no`", [](DecoderSettings& s) { s.removeNoise = false; });
-    add("`-maxhmmpf 10000`", [](DecoderSettings& s) { s.maxActiveHmms = 10000; });
+    add("`-maxhmmpf 5000`", [](DecoderSettings& s) { s.maxActiveHmms = 5000; }, true);
+    add("`-topn 4`", [](DecoderSettings& s) { s.topGaussians = 4; }, true);
+    add("`-maxhmmpf 5000 -topn 4`", [](DecoderSettings& s) { s.maxActiveHmms = 5000; s.topGaussians = 4; }, true);
     add(defaults.flatLexiconPass ? "`-fwdflat no`" : "`-fwdflat yes`",
         [](DecoderSettings& s) { s.flatLexiconPass = !s.flatLexiconPass; });
     add("`-bestpath no`", [](DecoderSettings& s) { s.bestPath = false; });

@@ -25,11 +25,13 @@ const char* yesOrNo(bool value) { return value ? "yes" : "no"; }
 
 cmd_ln_t* configuration(const ModelFiles& files, const DecoderSettings& settings) {
     const std::string maxActiveHmms = std::to_string(settings.maxActiveHmms);
+    const std::string topGaussians = std::to_string(settings.topGaussians);
     return cmd_ln_init(nullptr, ps_args(), TRUE,
                        "-hmm", files.acousticModel.c_str(),
                        "-lm", files.languageModel.c_str(),
                        "-dict", files.dictionary.c_str(),
                        "-maxhmmpf", maxActiveHmms.c_str(),
+                       "-topn", topGaussians.c_str(),
                        "-remove_silence", yesOrNo(settings.removeSilence),
                        "-remove_noise", yesOrNo(settings.removeNoise),
                        "-fwdflat", yesOrNo(settings.flatLexiconPass),

@@ -5,15 +5,20 @@ namespace velmora {
 // How the engine decodes, as data: the decoder reads these, and
 // bench/speech/run sweeps variants of them. The defaults are the tool's.
 struct DecoderSettings {
-    // Most HMMs the search keeps active in one frame (-maxhmmpf).
-    int maxActiveHmms = 5000;
+    // Most HMMs the search keeps active in one frame (-maxhmmpf). Scoring
+    // the states of the active HMMs is most of the engine's work.
+    int maxActiveHmms = 2500;
+    // How many of each codebook's Gaussians score a frame (-topn).
+    int topGaussians = 2;
     // Only frames the engine's voice activity detection calls speech are
     // searched (-remove_silence).
     bool removeSilence = true;
     // Steady background noise is subtracted from the spectrum (-remove_noise).
     bool removeNoise = true;
     // A second search over a flat lexicon when an utterance ends (-fwdflat).
-    bool flatLexiconPass = true;
+    // Off: with the second pass it costs more and finds no better words (see
+    // README, Decoder settings).
+    bool flatLexiconPass = false;
     // An utterance's final words are the best path through its word lattice
     // (-bestpath).
     bool bestPath = true;
