@@ -3,8 +3,17 @@
 #include <cassert>
 
 #include "platform/speech/audio_converter.h"
+#include "platform/speech/speech_onset.h"
 
 namespace velmora {
+
+namespace {
+
+// Frames of the quiet before the speech decoded with it: more than the
+// engine's voice activity detection keeps before speech (20).
+constexpr std::size_t leadFramesBeforeOnset = 30;
+
+}  // namespace
 
 UtteranceSegmenter::UtteranceSegmenter(std::unique_ptr<Decoder> decoder, const DecoderSettings& settings)
     : decoder_(std::move(decoder)),
@@ -16,10 +25,22 @@ bool UtteranceSegmenter::start() { return startUtterance(); }
 bool UtteranceSegmenter::process(std::span<const std::int16_t> chunk) {
     assert(!revisionDue_ && "the ended utterance is revised before more audio comes");
     if (!decoder_->process(chunk)) return false;
+    const bool speechHeard = heardSpeech_ || decoder_->inSpeech();
+    audio_.append(chunk, speechHeard);
+    // Where the capture's frames fell against the speech changes the words:
+    // decoding again from a point the speech fixes makes the same speech
+    // give the same words. The onset is looked for once the quiet before it
+    // can be measured, which at the start of a dictation may be a little
+    // after the engine first hears speech.
+    if (speechHeard && !realigned_ && audio_.samples().size() >= UtteranceAudio::leadInSamples) {
+        realigned_ = true;
+        const auto samples = audio_.samples();
+        const auto start = speechAlignedStart(samples, decoder_->frameShift(), leadFramesBeforeOnset);
+        if (!decoder_->restartUtterance(samples.subspan(start))) return false;
+    }
     const bool inSpeech = decoder_->inSpeech();
     if (inSpeech) heardSpeech_ = true;
     if (heardSpeech_) speechSamples_ += chunk.size();
-    if (decoder_->decodesTwice()) audio_.append(chunk, heardSpeech_);
     if (heardSpeech_ && (!inSpeech || speechSamples_ >= longestUtteranceSamples_)) {
         if (!endUtterance()) return false;
         if (decoder_->decodesTwice()) {
@@ -53,6 +74,7 @@ bool UtteranceSegmenter::finish() {
 
 bool UtteranceSegmenter::startUtterance() {
     audio_.clear();
+    realigned_ = false;
     return decoder_->startUtterance();
 }
 

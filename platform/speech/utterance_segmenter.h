@@ -55,6 +55,7 @@ private:
     const bool quickFinal_;
     std::size_t speechSamples_ = 0;  // since the utterance's speech began
     bool heardSpeech_ = false;
+    bool realigned_ = false;  // the utterance was decoded again from its speech's onset
     bool revisionDue_ = false;
 };
 

@@ -171,20 +171,26 @@ TEST_F(SpeechServiceTest, SpeechWithoutAPauseIsCutAtTheLongestUtterance) {
     EXPECT_GT(every3Seconds, atPauses);
 }
 
-// Where the 10 ms frames fall against the speech moves the streaming words;
-// the second pass starts its frames at the same place relative to the
-// utterance's loudest sample, so the same speech gives the same final words
-// however much silence came before it.
-TEST_F(SpeechServiceTest, RevisedWordsDoNotDependOnWhereTheFramesFall) {
-    for (const char* name : {"sense_and_sensibility_01_austen_64kb-0930", "cards-005"}) {
-        SCOPED_TRACE(name);
-        const auto audio = testing::asMicrophoneAudio(recording(name));
-        std::set<std::string> finals;
-        // 37, 80 and 123 samples at 16 kHz: three frames at 48 kHz make one.
-        for (const std::size_t shift : {0, 37, 80, 123}) {
-            finals.insert(finalText(recognise(testing::withSilence(audio, 3 * shift, secondsOfFrames(1.0, audio.format)))));
+// Where the 10 ms frames fall against the speech, and how the audio comes
+// in pieces, move the words. Both passes start their frames at a place the
+// speech fixes, so the same speech gives the same final words however much
+// silence came before it: after a pause (the second pass's words) and when
+// the audio ends 0.1 s after the last word (the streaming words).
+TEST_F(SpeechServiceTest, FinalWordsDoNotDependOnWhereTheFramesFall) {
+    for (const double pauseSeconds : {1.0, 0.1}) {
+        for (const char* name : {"sense_and_sensibility_01_austen_64kb-0920", "sense_and_sensibility_01_austen_64kb-0930",
+                                 "cards-005"}) {
+            SCOPED_TRACE(::testing::Message() << name << ", " << pauseSeconds << " s after the last word");
+            const auto audio = testing::asMicrophoneAudio(recording(name));
+            std::set<std::string> finals;
+            // 37, 80 and 123 samples at 16 kHz: three frames at 48 kHz make one.
+            for (const std::size_t shift : {0, 37, 80, 123, 1500}) {
+                const auto calls =
+                    recognise(testing::withSilence(audio, 3 * shift, secondsOfFrames(pauseSeconds, audio.format)));
+                finals.insert(finalText(calls));
+            }
+            EXPECT_EQ(finals.size(), 1u) << ::testing::PrintToString(finals);
         }
-        EXPECT_EQ(finals.size(), 1u) << ::testing::PrintToString(finals);
     }
 }
 
