@@ -92,10 +92,13 @@ bool Decoder::startUtterance() {
 }
 
 bool Decoder::process(std::span<const std::int16_t> samples) {
+    if (!mean_ || !mean_->learning()) {
+        return ps_process_raw(decoder_, samples.data(), samples.size(), FALSE, FALSE) >= 0;
+    }
     for (std::size_t offset = 0; offset < samples.size(); offset += frameShift_) {
         const auto length = std::min(frameShift_, samples.size() - offset);
         if (ps_process_raw(decoder_, samples.data() + offset, length, FALSE, FALSE) < 0) return false;
-        if (mean_) mean_->update();
+        mean_->update();
     }
     return true;
 }

@@ -32,8 +32,8 @@ public:
     Decoder& operator=(const Decoder&) = delete;
 
     bool startUtterance();
-    // Frame by frame, the mean updated after each (LiveCepstralMean), so the
-    // words do not depend on how the audio was cut into pieces.
+    // While the live mean learns, frame by frame with the mean updated after
+    // each, so the words do not depend on how the audio was cut into pieces.
     bool process(std::span<const std::int16_t> samples);
     // Drops what the current utterance has decoded, the frames it added to
     // the cepstral mean included, and decodes `samples` in its place.

@@ -18,6 +18,9 @@ public:
     explicit LiveCepstralMean(ps_decoder_s* decoder);
     // Call after every frame passed to the decoder.
     void update();
+    // Whether update() still changes the mean: until then the decoder is fed
+    // frame by frame.
+    bool learning() const { return !engineTookOver_; }
     // Call when the mean was put back to an earlier state (CepstralMeanState).
     void rewound();
 

@@ -7,10 +7,9 @@ namespace velmora {
 
 namespace {
 
-// The quiet is measured over the first quarter second, which lies before
-// the speech: the engine hears speech only after a tenth of a second of it,
-// and half a second before that is kept.
-constexpr std::size_t quietSamples = 4000;
+// The quiet before the speech is the quietest 10 ms of the samples: how much
+// of it comes before the speech depends on when the capture began.
+constexpr std::size_t quietPiece = 160;
 // The speech begins where a sample stands out at this many times the
 // quiet's mean deviation, and at least at this level (about -42 dBFS), so
 // digital silence has a threshold too.
@@ -21,6 +20,27 @@ constexpr double quietestOnset = 256;
 // first such sample on a rising wave, but not the peak after it.
 constexpr std::size_t peakWithin = 320;
 
+struct Quiet {
+    double offset = 0;     // many microphones add a steady offset
+    double deviation = 0;  // mean distance from it
+};
+
+Quiet quietOf(std::span<const std::int16_t> samples) {
+    Quiet quietest;
+    bool found = false;
+    for (std::size_t from = 0; from + quietPiece <= samples.size(); from += quietPiece) {
+        const auto piece = samples.subspan(from, quietPiece);
+        Quiet quiet;
+        for (const auto sample : piece) quiet.offset += sample;
+        quiet.offset /= double(quietPiece);
+        for (const auto sample : piece) quiet.deviation += std::abs(sample - quiet.offset);
+        quiet.deviation /= double(quietPiece);
+        if (!found || quiet.deviation < quietest.deviation) quietest = quiet;
+        found = true;
+    }
+    return quietest;
+}
+
 std::size_t loudestIn(std::span<const std::int16_t> samples, double offset) {
     const auto loudest = std::max_element(samples.begin(), samples.end(), [&](std::int16_t a, std::int16_t b) {
         return std::abs(a - offset) < std::abs(b - offset);
@@ -28,16 +48,8 @@ std::size_t loudestIn(std::span<const std::int16_t> samples, double offset) {
     return static_cast<std::size_t>(loudest - samples.begin());
 }
 
-std::size_t onsetOf(std::span<const std::int16_t> samples) {
-    const auto quiet = samples.first(std::min(quietSamples, samples.size() / 2));
-    // Measured from the quiet's own mean: many microphones add a steady offset.
-    double offset = 0;
-    for (const auto sample : quiet) offset += sample;
-    if (!quiet.empty()) offset /= double(quiet.size());
-    double deviation = 0;
-    for (const auto sample : quiet) deviation += std::abs(sample - offset);
-    if (!quiet.empty()) deviation /= double(quiet.size());
-
+std::size_t onsetOf(std::span<const std::int16_t> samples, const Quiet& quiet) {
+    const auto [offset, deviation] = quiet;
     const double threshold = std::max(quietestOnset, standsOutAboveQuiet * deviation);
     const auto first = std::find_if(samples.begin(), samples.end(),
                                     [&](std::int16_t sample) { return std::abs(sample - offset) >= threshold; });
@@ -49,10 +61,14 @@ std::size_t onsetOf(std::span<const std::int16_t> samples) {
 
 }  // namespace
 
-std::size_t speechAlignedStart(std::span<const std::int16_t> samples, std::size_t frameShift, std::size_t leadFrames) {
-    if (samples.empty()) return 0;
-    const std::size_t onset = onsetOf(samples);
-    return onset - std::min(onset / frameShift, leadFrames) * frameShift;
+std::vector<std::int16_t> fromSpeechOnset(std::span<const std::int16_t> samples, std::size_t leadSamples) {
+    if (samples.empty()) return {};
+    const Quiet quiet = quietOf(samples);
+    const std::size_t onset = onsetOf(samples, quiet);
+    const std::size_t kept = std::min(onset, leadSamples);
+    std::vector<std::int16_t> audio(leadSamples - kept, static_cast<std::int16_t>(std::lround(quiet.offset)));
+    audio.insert(audio.end(), samples.begin() + static_cast<std::ptrdiff_t>(onset - kept), samples.end());
+    return audio;
 }
 
 }  // namespace velmora

@@ -29,20 +29,21 @@ bool UtteranceSegmenter::process(std::span<const std::int16_t> chunk) {
     audio_.append(chunk, speechHeard);
     // Where the capture's frames fell against the speech changes the words:
     // decoding again from a point the speech fixes makes the same speech
-    // give the same words. The onset is looked for once the quiet before it
-    // can be measured, which at the start of a dictation may be a little
-    // after the engine first hears speech.
-    if (speechHeard && !realigned_ && audio_.samples().size() >= UtteranceAudio::leadInSamples) {
-        realigned_ = true;
-        const auto samples = audio_.samples();
-        const auto start = speechAlignedStart(samples, decoder_->frameShift(), leadFramesBeforeOnset);
-        if (!decoder_->restartUtterance(samples.subspan(start))) return false;
+    // give the same words. The onset is looked for once half a second is
+    // kept, to measure the quiet by: at the start of a dictation that may be
+    // a little after the engine first hears speech.
+    if (speechHeard && onsetToFind_ && audio_.samples().size() >= UtteranceAudio::leadInSamples) {
+        onsetToFind_ = false;
+        const auto aligned = fromSpeechOnset(audio_.samples(), leadFramesBeforeOnset * decoder_->frameShift());
+        if (!decoder_->restartUtterance(aligned)) return false;
     }
     const bool inSpeech = decoder_->inSpeech();
     if (inSpeech) heardSpeech_ = true;
     if (heardSpeech_) speechSamples_ += chunk.size();
     if (heardSpeech_ && (!inSpeech || speechSamples_ >= longestUtteranceSamples_)) {
         if (!endUtterance()) return false;
+        // An utterance cut inside speech is followed by one without an onset.
+        nextHasOnset_ = !inSpeech;
         if (decoder_->decodesTwice()) {
             revisionDue_ = true;
             return true;
@@ -74,7 +75,7 @@ bool UtteranceSegmenter::finish() {
 
 bool UtteranceSegmenter::startUtterance() {
     audio_.clear();
-    realigned_ = false;
+    onsetToFind_ = nextHasOnset_;
     return decoder_->startUtterance();
 }
 
