@@ -3,10 +3,13 @@
 #include <pocketsphinx.h>
 #include <sphinxbase/cmd_ln.h>
 #include <sphinxbase/err.h>
+#include <sphinxbase/fe.h>
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 
+#include "platform/speech/cepstral_mean_state.h"
 #include "platform/speech/live_cepstral_mean.h"
 #include "platform/speech/model_structure.h"
 #include "platform/speech/whole_utterance_pass.h"
@@ -71,19 +74,42 @@ Decoder::Decoder(ps_decoder_s* decoder, std::unique_ptr<WholeUtterancePass> whol
                  const DecoderSettings& settings)
     : decoder_(decoder),
       mean_(settings.liveMean ? std::make_unique<LiveCepstralMean>(decoder) : nullptr),
-      wholePass_(std::move(wholePass)) {}
+      wholePass_(std::move(wholePass)) {
+    int shift = 0;
+    int size = 0;
+    fe_get_input_size(ps_get_fe(decoder_), &shift, &size);
+    frameShift_ = static_cast<std::size_t>(shift);
+}
 
 Decoder::~Decoder() {
     wholePass_.reset();
     ps_free(decoder_);
 }
 
-bool Decoder::startUtterance() { return ps_start_utt(decoder_) == 0; }
+bool Decoder::startUtterance() {
+    meanAtUtteranceStart_ = std::make_unique<CepstralMeanState>(decoder_);
+    return ps_start_utt(decoder_) == 0;
+}
 
 bool Decoder::process(std::span<const std::int16_t> samples) {
-    if (ps_process_raw(decoder_, samples.data(), samples.size(), FALSE, FALSE) < 0) return false;
-    if (mean_) mean_->update();
+    if (!mean_ || !mean_->learning()) {
+        return ps_process_raw(decoder_, samples.data(), samples.size(), FALSE, FALSE) >= 0;
+    }
+    for (std::size_t offset = 0; offset < samples.size(); offset += frameShift_) {
+        const auto length = std::min(frameShift_, samples.size() - offset);
+        if (ps_process_raw(decoder_, samples.data() + offset, length, FALSE, FALSE) < 0) return false;
+        mean_->update();
+    }
     return true;
+}
+
+bool Decoder::restartUtterance(std::span<const std::int16_t> samples) {
+    if (ps_end_utt(decoder_) < 0) return false;
+    meanAtUtteranceStart_->restore(decoder_);
+    if (mean_) mean_->rewound();
+    // The noise estimate, too, learns again from the samples alone.
+    if (ps_start_stream(decoder_) < 0 || ps_start_utt(decoder_) < 0) return false;
+    return process(samples);
 }
 
 bool Decoder::inSpeech() const { return ps_get_in_speech(decoder_) != 0; }

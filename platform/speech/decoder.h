@@ -14,6 +14,7 @@ struct ps_decoder_s;
 
 namespace velmora {
 
+class CepstralMeanState;
 class LiveCepstralMean;
 class WholeUtterancePass;
 
@@ -31,7 +32,14 @@ public:
     Decoder& operator=(const Decoder&) = delete;
 
     bool startUtterance();
+    // While the live mean learns, frame by frame with the mean updated after
+    // each, so the words do not depend on how the audio was cut into pieces.
     bool process(std::span<const std::int16_t> samples);
+    // Drops what the current utterance has decoded, the frames it added to
+    // the cepstral mean included, and decodes `samples` in its place.
+    bool restartUtterance(std::span<const std::int16_t> samples);
+    // Samples between the starts of two frames.
+    std::size_t frameShift() const { return frameShift_; }
     // Whether the engine currently hears speech.
     bool inSpeech() const;
     // The best hypothesis of the current utterance, possibly empty.
@@ -50,6 +58,8 @@ private:
     Decoder(ps_decoder_s* decoder, std::unique_ptr<WholeUtterancePass> wholePass, const DecoderSettings& settings);
 
     ps_decoder_s* decoder_;
+    std::size_t frameShift_ = 0;
+    std::unique_ptr<CepstralMeanState> meanAtUtteranceStart_;
     std::unique_ptr<LiveCepstralMean> mean_;  // with settings.liveMean only
     std::unique_ptr<WholeUtterancePass> wholePass_;  // with settings.secondPass only
 };

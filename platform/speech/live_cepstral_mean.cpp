@@ -33,4 +33,7 @@ void LiveCepstralMean::update() {
     if (cmn->nframe > 0) cmn_live_update(cmn);
 }
 
+void LiveCepstralMean::rewound() { lastFrameCount_ = meanOf(decoder_)->nframe; }
+
 }  // namespace velmora
+

@@ -7,7 +7,8 @@
 
 namespace velmora {
 
-// The audio (16 kHz) of the utterance in progress, kept for its second pass:
+// The audio (16 kHz) of the utterance in progress, kept for decoding it again
+// from its speech's onset and for its second pass:
 // until speech is heard only the last half second, which holds where the
 // speech began; from then on all of it (the segmenter bounds an utterance's
 // length, and so this memory).

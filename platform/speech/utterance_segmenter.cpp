@@ -3,8 +3,17 @@
 #include <cassert>
 
 #include "platform/speech/audio_converter.h"
+#include "platform/speech/speech_onset.h"
 
 namespace velmora {
+
+namespace {
+
+// Frames of the quiet before the speech decoded with it: more than the
+// engine's voice activity detection keeps before speech (20).
+constexpr std::size_t leadFramesBeforeOnset = 30;
+
+}  // namespace
 
 UtteranceSegmenter::UtteranceSegmenter(std::unique_ptr<Decoder> decoder, const DecoderSettings& settings)
     : decoder_(std::move(decoder)),
@@ -16,12 +25,25 @@ bool UtteranceSegmenter::start() { return startUtterance(); }
 bool UtteranceSegmenter::process(std::span<const std::int16_t> chunk) {
     assert(!revisionDue_ && "the ended utterance is revised before more audio comes");
     if (!decoder_->process(chunk)) return false;
+    const bool speechHeard = heardSpeech_ || decoder_->inSpeech();
+    audio_.append(chunk, speechHeard);
+    // Where the capture's frames fell against the speech changes the words:
+    // decoding again from a point the speech fixes makes the same speech
+    // give the same words. The onset is looked for once half a second is
+    // kept, to measure the quiet by: at the start of a dictation that may be
+    // a little after the engine first hears speech.
+    if (speechHeard && onsetToFind_ && audio_.samples().size() >= UtteranceAudio::leadInSamples) {
+        onsetToFind_ = false;
+        const auto aligned = fromSpeechOnset(audio_.samples(), leadFramesBeforeOnset * decoder_->frameShift());
+        if (!decoder_->restartUtterance(aligned)) return false;
+    }
     const bool inSpeech = decoder_->inSpeech();
     if (inSpeech) heardSpeech_ = true;
     if (heardSpeech_) speechSamples_ += chunk.size();
-    if (decoder_->decodesTwice()) audio_.append(chunk, heardSpeech_);
     if (heardSpeech_ && (!inSpeech || speechSamples_ >= longestUtteranceSamples_)) {
         if (!endUtterance()) return false;
+        // An utterance cut inside speech is followed by one without an onset.
+        nextHasOnset_ = !inSpeech;
         if (decoder_->decodesTwice()) {
             revisionDue_ = true;
             return true;
@@ -53,6 +75,7 @@ bool UtteranceSegmenter::finish() {
 
 bool UtteranceSegmenter::startUtterance() {
     audio_.clear();
+    onsetToFind_ = nextHasOnset_;
     return decoder_->startUtterance();
 }
 

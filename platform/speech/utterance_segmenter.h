@@ -27,7 +27,10 @@ public:
 
     // Each returns false on an engine error, after which the segmenter is done.
     bool start();
-    // Decodes a short chunk; pauses are only noticed between chunks. When the
+    // Decodes a short chunk; pauses are only noticed between chunks. Once an
+    // utterance's speech is heard, the utterance is decoded again from a
+    // point its speech fixes (fromSpeechOnset), so the same speech gives
+    // the same words however the capture's buffers fell. When the
     // chunk ends an utterance, its first-pass words join the finished ones
     // and, with a second pass, revisionDue() holds until
     // reviseEndedUtterance() has run.
@@ -55,6 +58,10 @@ private:
     const bool quickFinal_;
     std::size_t speechSamples_ = 0;  // since the utterance's speech began
     bool heardSpeech_ = false;
+    // Whether the utterance is still to be decoded again from its speech's
+    // onset, and whether the next one will be.
+    bool onsetToFind_ = false;
+    bool nextHasOnset_ = true;
     bool revisionDue_ = false;
 };
 

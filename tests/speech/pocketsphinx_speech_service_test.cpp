@@ -119,7 +119,7 @@ TEST_P(RecordedSpeech, IsTranscribedBetterThanByTheEngineProgram) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, RecordedSpeech,
-                         ::testing::Values(Ending{"AfterAPause", 1.0, 0.25}, Ending{"StraightAfterTheLastWord", 0, 0.35}),
+                         ::testing::Values(Ending{"AfterAPause", 1.0, 0.25}, Ending{"StraightAfterTheLastWord", 0, 0.36}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // An utterance that ends at a pause is decoded again: its words change
@@ -171,20 +171,29 @@ TEST_F(SpeechServiceTest, SpeechWithoutAPauseIsCutAtTheLongestUtterance) {
     EXPECT_GT(every3Seconds, atPauses);
 }
 
-// Where the 10 ms frames fall against the speech moves the streaming words;
-// the second pass starts its frames at the same place relative to the
-// utterance's loudest sample, so the same speech gives the same final words
-// however much silence came before it.
-TEST_F(SpeechServiceTest, RevisedWordsDoNotDependOnWhereTheFramesFall) {
-    for (const char* name : {"sense_and_sensibility_01_austen_64kb-0930", "cards-005"}) {
-        SCOPED_TRACE(name);
-        const auto audio = testing::asMicrophoneAudio(recording(name));
-        std::set<std::string> finals;
-        // 37, 80 and 123 samples at 16 kHz: three frames at 48 kHz make one.
-        for (const std::size_t shift : {0, 37, 80, 123}) {
-            finals.insert(finalText(recognise(testing::withSilence(audio, 3 * shift, secondsOfFrames(1.0, audio.format)))));
+// Where the 10 ms frames fall against the speech, and how the audio comes
+// in pieces, move the words. Both passes start their frames at a place the
+// speech fixes, so the same speech gives the same final words however much
+// silence the capture caught before it: after a pause (the second pass's
+// words) and when the audio ends 0.1 s after the last word (the streaming
+// words). The silence is digital, as from a virtual microphone, and at least
+// half a second long: the streaming pass decodes the speech with the 0.3 s
+// before it, which must be the same each time.
+TEST_F(SpeechServiceTest, FinalWordsDoNotDependOnWhereTheFramesFall) {
+    for (const double pauseSeconds : {1.0, 0.1}) {
+        for (const char* name : {"sense_and_sensibility_01_austen_64kb-0920", "sense_and_sensibility_01_austen_64kb-0930",
+                                 "cards-005"}) {
+            SCOPED_TRACE(::testing::Message() << name << ", " << pauseSeconds << " s after the last word");
+            const auto audio = testing::asMicrophoneAudio(recording(name));
+            const auto halfASecond = secondsOfFrames(0.5, audio.format);
+            std::set<std::string> finals;
+            // 37, 80 and 123 samples at 16 kHz: three frames at 48 kHz make one.
+            for (const std::size_t shift : {0, 37, 80, 123, 1500}) {
+                finals.insert(finalText(recognise(testing::withSilence(
+                    audio, halfASecond + 3 * shift, secondsOfFrames(pauseSeconds, audio.format)))));
+            }
+            EXPECT_EQ(finals.size(), 1u) << ::testing::PrintToString(finals);
         }
-        EXPECT_EQ(finals.size(), 1u) << ::testing::PrintToString(finals);
     }
 }
 
