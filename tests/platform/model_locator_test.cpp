@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // The language's folder serves each of its regions without a folder of their own.
                       Expected{"de_AT", fs::path("home/velmora-speech/models/de")},
                       Expected{"pt_BR", fs::path("first/velmora-speech/models/pt_BR")},
-                      Expected{"pt_PT", fs::path("home/velmora-speech/models/pt"), Engine::neural},
+                      Expected{"pt_PT", fs::path("second/velmora-speech/models/pt_PT"), Engine::neural},
                       Expected{"pt-AO", fs::path("home/velmora-speech/models/pt"), Engine::neural},
                       Expected{"pt", fs::path("home/velmora-speech/models/pt"), Engine::neural}),
     [](const auto& info) {
