@@ -86,7 +86,7 @@ TEST(NeuralSpeechRecognizer, ReportsWordsWhileAudioFlowsAndJoinsUtterances) {
     const auto second = withPause(testing::librivoxRecording(930), 1.0);
     first.samples.insert(first.samples.end(), second.samples.begin(), second.samples.end());
 
-    const auto calls = recognise(recognizer, first, 4.0);
+    const auto calls = recognise(recognizer, first, 1.0);
     expectPartialsThenOneFinal(calls);
     std::size_t partials = 0;
     for (const auto& call : calls) partials += call.isPartial() && !call.isRevision();
