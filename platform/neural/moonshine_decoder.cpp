@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -91,8 +92,10 @@ MoonshineDecoder::Loaded MoonshineDecoder::load(const NeuralModelFiles& files, c
         return {nullptr, "The speech model in " + files.encoder.parent_path().string() + " could not be loaded."};
     }
     std::unique_ptr<MoonshineDecoder> loaded(new MoonshineDecoder(recognizer));
-    const std::vector<float> quiet(sampleRate / 2, 0.0f);
-    if (!loaded->decode(quiet)) {
+    // A faint tone: the recognizer skips its models on digital silence.
+    std::vector<float> faint(sampleRate / 2);
+    for (std::size_t i = 0; i < faint.size(); ++i) faint[i] = 0.01f * std::sin(0.3f * static_cast<float>(i));
+    if (!loaded->decode(faint)) {
         return {nullptr, "The speech model in " + files.encoder.parent_path().string() + " cannot decode."};
     }
     return {std::move(loaded), {}};

@@ -19,7 +19,7 @@ public:
         std::unique_ptr<MoonshineDecoder> decoder;
         std::string error;  // when there is no decoder
     };
-    // Checks the files, loads the model and decodes a moment of quiet once,
+    // Checks the files, loads the model and decodes a faint tone once,
     // so a model that loads but cannot decode fails here. Needs
     // captureEngineLog() to have run.
     static Loaded load(const NeuralModelFiles& files, const NeuralSettings& settings);

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <nlohmann/json.hpp>
@@ -82,6 +83,7 @@ struct FaultCase {
     std::vector<std::string> arguments = {};
     std::string inputFile = "";
     ModelDamage damage = nullptr;
+    LinkedEngine engine = LinkedEngine::pocketsphinx;  // of the damaged model
 
     friend void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
 };
@@ -94,7 +96,7 @@ TEST_P(FaultTable, EndsWithOneTerminalRecordInBoundedTime) {
     ASSERT_TRUE(microphone.started());
     if (c.frozenServer) microphone.freezeServer();
     std::optional<LinkedModel> model;
-    if (c.damage) c.damage(model.emplace());
+    if (c.damage) c.damage(model.emplace(c.engine));
     ToolProcess tool(c.arguments, microphone.environment(), "", c.inputFile);
     DrivenRun run{microphone, tool};
     c.drive(run);
@@ -175,6 +177,29 @@ std::vector<FaultCase> faultCases() {
     for (const auto& [name, damage] : damages) {
         cases.push_back({name, [](DrivenRun& run) { run.awaitReady(); }, recognitionFailed, 1, afterStop, false,
                          {"--locale", "xx_XX"}, "", damage});
+    }
+    // The same for the neural engine's files: the runtime refuses some, others
+    // load and only fail to decode.
+    const auto contentsOf = [](const char* file) {
+        return [file](std::string& bytes) {
+            std::ifstream in(englishNeuralModel / file, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        };
+    };
+    const std::vector<std::pair<const char*, ModelDamage>> neuralDamages = {
+        {"neural_encoder_cut_in_half", [=](const LinkedModel& m) { m.damage("encoder_model.ort", cutInHalf); }},
+        {"neural_encoder_and_decoder_swapped", [=](const LinkedModel& m) {
+             m.damage("encoder_model.ort", contentsOf("decoder_model_merged.ort"));
+             m.damage("decoder_model_merged.ort", contentsOf("encoder_model.ort"));
+         }},
+        {"neural_tokenizer_empty", [](const LinkedModel& m) {
+             m.damage("tokenizer.bin", [](std::string& bytes) { bytes.clear(); });
+         }},
+        {"neural_voice_activity_model_cut_in_half",
+         [=](const LinkedModel& m) { m.damage("voice_activity.onnx", cutInHalf); }}};
+    for (const auto& [name, damage] : neuralDamages) {
+        cases.push_back({name, [](DrivenRun& run) { run.awaitReady(); }, recognitionFailed, 1, afterStop, false,
+                         {"--locale", "xx_XX"}, "", damage, LinkedEngine::neural});
     }
     cases.push_back({"locale_that_is_not_utf8",
                      [](DrivenRun&) {},

@@ -119,7 +119,11 @@ TEST_P(LiveDictation, SpeechGivesPartialsThenOneSilenceAndTheStopLineGivesTheTra
     const json& final = records.back();
     EXPECT_EQ(typeOf(final), "final");
     EXPECT_EQ(final.size(), 2u);
-    EXPECT_GE(wordsInCommon(final.value("text", ""), speech.reference), 4u) << final.dump();
+    // The neural engine hears this recording all but one word right, and
+    // punctuates it: "He was not an ill-sposed young man."
+    const auto text = final.value("text", "");
+    EXPECT_LE(wordErrors(speech.reference, text).errors, 2u) << final.dump();
+    EXPECT_EQ(text.back(), '.') << final.dump();
     EXPECT_EQ(tool->standardError(), "");
 }
 

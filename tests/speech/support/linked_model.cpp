@@ -10,15 +10,22 @@ namespace velmora::testing {
 
 namespace fs = std::filesystem;
 
-LinkedModel::LinkedModel()
+LinkedModel::LinkedModel(LinkedEngine engine)
     : dataHome_(fs::temp_directory_path() / ("velmora-models-" + std::to_string(::getpid()))),
       folder_(dataHome_ / "velmora-speech/models/xx_XX") {
-    fs::create_directories(folder_ / "acoustic");
-    for (const auto& part : fs::directory_iterator(debianModel / "en-us")) {
-        fs::create_symlink(part.path(), folder_ / "acoustic" / part.path().filename());
+    if (engine == LinkedEngine::neural) {
+        fs::create_directories(folder_);
+        for (const auto& part : fs::directory_iterator(englishNeuralModel)) {
+            fs::create_symlink(fs::canonical(part.path()), folder_ / part.path().filename());
+        }
+    } else {
+        fs::create_directories(folder_ / "acoustic");
+        for (const auto& part : fs::directory_iterator(debianModel / "en-us")) {
+            fs::create_symlink(part.path(), folder_ / "acoustic" / part.path().filename());
+        }
+        fs::create_symlink(debianModel / "en-us.lm.bin", folder_ / "language.lm.bin");
+        fs::create_symlink(debianModel / "cmudict-en-us.dict", folder_ / "dictionary.dict");
     }
-    fs::create_symlink(debianModel / "en-us.lm.bin", folder_ / "language.lm.bin");
-    fs::create_symlink(debianModel / "cmudict-en-us.dict", folder_ / "dictionary.dict");
     if (const char* previous = std::getenv("XDG_DATA_HOME")) savedDataHome_ = previous;
     ::setenv("XDG_DATA_HOME", dataHome_.c_str(), 1);
 }

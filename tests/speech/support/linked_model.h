@@ -9,24 +9,29 @@ namespace velmora::testing {
 
 // Debian's US English model, which the model tests build their folders from.
 inline const std::filesystem::path debianModel = "/usr/share/pocketsphinx/model/en-us";
+// The neural English model, as the build unpacked it.
+inline const std::filesystem::path englishNeuralModel = VELMORA_ENGLISH_MODEL;
+
+enum class LinkedEngine { pocketsphinx, neural };
 
 // A model folder for the locale "xx_XX" in a private $XDG_DATA_HOME, made of
-// links to Debian's English model, so a test can break one part of it without
-// touching the original. $XDG_DATA_HOME is restored, and the folder removed,
-// on destruction.
+// links to Debian's English model or to the neural English model, so a test
+// can break one part of it without touching the original. $XDG_DATA_HOME is
+// restored, and the folder removed, on destruction.
 class LinkedModel {
 public:
-    LinkedModel();
+    explicit LinkedModel(LinkedEngine engine = LinkedEngine::pocketsphinx);
     ~LinkedModel();
     LinkedModel(const LinkedModel&) = delete;
     LinkedModel& operator=(const LinkedModel&) = delete;
 
     // The folder velmora-speech/models/xx_XX, holding acoustic/,
-    // language.lm.bin and dictionary.dict.
+    // language.lm.bin and dictionary.dict, or the neural model's files.
     const std::filesystem::path& folder() const { return folder_; }
 
     // Replaces the link at `part` (relative to the folder, e.g.
     // "acoustic/mdef") by a copy of its target that `change` has altered.
+    // The change may replace the bytes whole.
     void damage(const std::string& part, const std::function<void(std::string& bytes)>& change) const;
 
 private:
