@@ -26,8 +26,9 @@ public:
 
     void setShouldReportPartialResults(bool value) { shouldReportPartialResults_ = value; }
     void setRequiresOnDeviceRecognition(bool value) { requiresOnDeviceRecognition_ = value; }
-    // The transcript's first letter and the pronoun "I" in upper case; the
-    // engine gives no punctuation, so nothing else changes.
+    // The transcript's first letter and the pronoun "I" in upper case.
+    // pocketsphinx writes neither case nor punctuation, so this is all it
+    // can do; the neural engine writes both itself.
     void setCapitalises(bool value) { capitalises_ = value; }
     bool shouldReportPartialResults() const { return shouldReportPartialResults_; }
     bool requiresOnDeviceRecognition() const { return requiresOnDeviceRecognition_; }
