@@ -3,7 +3,7 @@
 #include <chrono>
 #include <vector>
 
-#include "platform/audio_converter.h"
+#include "platform/converted_audio.h"
 #include "platform/neural/moonshine_decoder.h"
 #include "platform/neural/silero_voice_detector.h"
 #include "platform/neural/streaming_transcriber.h"
@@ -18,35 +18,17 @@ double steadySeconds() {
 
 // True when all audio was transcribed and the final result is due.
 bool transcribe(RecognitionContext& context, StreamingTranscriber& transcriber, const NeuralSettings& settings) {
-    auto& request = context.request();
-    AudioConverter converter;
-    RecognitionRequest::Audio audio;
+    ConvertedAudio<float> audio(context);
     std::vector<float> converted;
-    double secondsTaken = 0;
-
     const auto failed = [&] {
         if (transcriber.decoderFailed()) context.fail("The speech engine failed while decoding.");
         return false;
     };
-    while (request.take(audio)) {
-        if (audio.failure) {
-            context.fail("Audio capture failed: " + *audio.failure);
-            return false;
-        }
-        converted.clear();
-        if (!converter.convert(audio.samples, audio.format, converted)) {
-            context.fail("The captured audio format cannot be converted for the speech engine.");
-            return false;
-        }
-        if (audio.ended) converter.drain(converted);
-        if (audio.format.channelCount > 0) {
-            secondsTaken += static_cast<double>(audio.samples.size()) / audio.format.channelCount / audio.format.sampleRate;
-        }
-        if (context.isCancelled()) return false;
+    while (audio.take(converted)) {
         if (!transcriber.process(converted)) return failed();
-        if (audio.ended) return transcriber.finish() || failed();
+        if (audio.ended()) return transcriber.finish() || failed();
         // A decode waits for the backlog: the newest audio makes it anyway.
-        const bool caughtUp = request.secondsAppended() - secondsTaken < settings.partialCadenceSeconds;
+        const bool caughtUp = context.request().secondsAppended() - audio.secondsTaken() < settings.partialCadenceSeconds;
         if (caughtUp && !transcriber.decodeOpenUtteranceIfDue()) return failed();
     }
     return false;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/audio_converter.h"
+#include "platform/converted_audio.h"
 #include "platform/speech/utterance_segmenter.h"
 
 namespace velmora {
@@ -36,22 +36,10 @@ private:
 };
 
 bool PocketsphinxRecognition::decode(UtteranceSegmenter& segmenter) {
-    AudioConverter converter;
-    RecognitionRequest::Audio audio;
+    ConvertedAudio<std::int16_t> audio(context_);
     std::vector<std::int16_t> converted;
 
-    while (request_.take(audio)) {
-        if (audio.failure) {
-            context_.fail("Audio capture failed: " + *audio.failure);
-            return false;
-        }
-        converted.clear();
-        if (!converter.convert(audio.samples, audio.format, converted)) {
-            context_.fail("The captured audio format cannot be converted for the speech engine.");
-            return false;
-        }
-        if (audio.ended) converter.drain(converted);
-
+    while (audio.take(converted)) {
         for (std::size_t offset = 0; offset < converted.size(); offset += chunkSamples) {
             if (context_.isCancelled()) return false;
             const auto length = std::min(chunkSamples, converted.size() - offset);
@@ -65,7 +53,7 @@ bool PocketsphinxRecognition::decode(UtteranceSegmenter& segmenter) {
             if (!reviseEndedUtterance(segmenter)) return false;
         }
 
-        if (audio.ended) {
+        if (audio.ended()) {
             if (segmenter.finish()) return true;
             context_.fail("The speech engine failed while finishing the last utterance.");
             return false;
