@@ -40,9 +40,11 @@ void captureEngineLog() {
             std::setvbuf(counted, nullptr, _IONBF, 0);
             stderr = counted;
         }
-        static CountingBuffer buffer;
-        std::cerr.rdbuf(&buffer);
-        std::clog.rdbuf(&buffer);
+        // Never destroyed: ONNX Runtime flushes the streams from its own
+        // static destructors, after this file's would have run.
+        static auto* const buffer = new CountingBuffer;
+        std::cerr.rdbuf(buffer);
+        std::clog.rdbuf(buffer);
     });
 }
 
