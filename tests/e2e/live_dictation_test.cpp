@@ -12,6 +12,7 @@
 #include "tests/support/tool_process.h"
 #include "tests/speech/support/recordings.h"
 #include "tests/speech/support/word_error_rate.h"
+#include "tests/support/sanitizer_build.h"
 #include "tests/support/virtual_microphone.h"
 
 namespace velmora::testing {
@@ -114,7 +115,9 @@ TEST_P(LiveDictation, SpeechGivesPartialsThenOneSilenceAndTheStopLineGivesTheTra
         partials += typeOf(record) == "partial";
         silences += typeOf(record) == "silence";
     }
-    EXPECT_GE(partials, 2);
+    // Under a sanitizer the model may still be loading when the speech ends:
+    // then its words come at once.
+    EXPECT_GE(partials, sanitizerBuild ? 1 : 2);
     EXPECT_EQ(silences, 1);
     const json& final = records.back();
     EXPECT_EQ(typeOf(final), "final");
