@@ -5,7 +5,7 @@ namespace velmora {
 Dictation::Dictation(Locale locale, PlatformServices platform)
     : platform(std::move(platform)),
       locale(std::move(locale)),
-      engine(this->platform.makeAudioEngine()),
+      engine(this->platform.makeMicrophone()),
       lastChange(this->platform.clock.now()) {}
 
 }  // namespace velmora

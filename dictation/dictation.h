@@ -28,13 +28,12 @@ public:
 
 private:
     using Recognizer = std::shared_ptr<SpeechRecognizer>;
-    static constexpr int inputBus = 0;
-
     void speechAuthorizationAnswered(SpeechAuthorizationStatus status, const Recognizer& recognizer);
     void requestMicrophone(const Recognizer& recognizer);
     void microphoneAccessAnswered(bool granted, const Recognizer& recognizer);
     void listen(const Recognizer& recognizer);
-    void audioPrepared(const std::optional<std::string>& error, const Recognizer& recognizer);
+    void microphoneOpened(const std::optional<std::string>& error, const AudioFormat& format,
+                          const Recognizer& recognizer);
     void engineStarted(const std::optional<std::string>& error, const Recognizer& recognizer,
                        const std::shared_ptr<RecognitionRequest>& newRequest);
     void receive(const std::optional<RecognitionResult>& result, const std::optional<RecognitionError>& error);
@@ -48,7 +47,7 @@ private:
     PlatformServices platform;
 
     const Locale locale;
-    const std::unique_ptr<AudioEngine> engine;
+    const std::unique_ptr<Microphone> engine;  // the run's audio input
     std::shared_ptr<RecognitionRequest> request;  // set once capture runs: listening has begun
     std::unique_ptr<RecognitionTask> task;
     std::unique_ptr<RepeatingTimer> timer;

@@ -18,10 +18,7 @@ void Dictation::stop() {
         complete();
         return;
     }
-    if (engine->isRunning()) {
-        engine->stop();
-        engine->inputNode().removeTap(inputBus);
-    }
+    if (engine->isRunning()) engine->stop();
     request->endAudio();
     // The forced finish guards on `finished` alone, exactly as complete() does.
     platform.mainQueue.asyncAfter(forcedFinishDelay, [weak = weak_from_this()] {
@@ -49,10 +46,7 @@ void Dictation::fail(const std::string& code, const std::string& message) {
 
 void Dictation::cleanup() {
     if (timer) timer->cancel();
-    if (engine->isRunning()) {
-        engine->stop();
-        engine->inputNode().removeTap(inputBus);
-    }
+    if (engine->isRunning()) engine->stop();
     if (task) task->cancel();
 }
 

@@ -3,11 +3,6 @@
 #include "events/records.h"
 
 namespace velmora {
-namespace {
-
-constexpr std::uint32_t tapBufferFrames = 1024;
-
-}  // namespace
 
 // The audio system answers on threads of its own; each answer comes back as
 // work on the main queue, which stays free meanwhile, so a stop before
@@ -17,14 +12,15 @@ void Dictation::listen(const Recognizer& recognizer) {
         fail(codes::onDeviceUnavailable, messages::recognizerUnavailable);
         return;
     }
-    engine->prepare([self = shared_from_this(), recognizer](std::optional<std::string> error) {
-        self->platform.mainQueue.async([self, recognizer, error = std::move(error)] {
-            self->audioPrepared(error, recognizer);
+    engine->open([self = shared_from_this(), recognizer](std::optional<std::string> error, AudioFormat format) {
+        self->platform.mainQueue.async([self, recognizer, error = std::move(error), format] {
+            self->microphoneOpened(error, format, recognizer);
         });
     });
 }
 
-void Dictation::audioPrepared(const std::optional<std::string>& error, const Recognizer& recognizer) {
+void Dictation::microphoneOpened(const std::optional<std::string>& error, const AudioFormat& format,
+                                 const Recognizer& recognizer) {
     assertOnMainQueue();
     if (error) {
         fail(codes::audioFailed, messages::microphoneNotOpened(*error));
@@ -32,20 +28,16 @@ void Dictation::audioPrepared(const std::optional<std::string>& error, const Rec
     }
     auto newRequest = std::make_shared<RecognitionRequest>();
     newRequest->setShouldReportPartialResults(true);
-    newRequest->setRequiresOnDeviceRecognition(true);
     newRequest->setCapitalises(true);
 
-    InputNode& input = engine->inputNode();
-    const AudioFormat format = input.outputFormatForBus(inputBus);
     // Written so that a sample rate that is not a number fails too.
     if (!(format.sampleRate > 0) || format.channelCount == 0) {
         fail(codes::audioFailed, messages::noMicrophoneInput);
         return;
     }
 
-    // The tap holds the request itself, never this object.
-    input.installTap(inputBus, tapBufferFrames, format, newRequest);
-    engine->start([self = shared_from_this(), recognizer, newRequest](std::optional<std::string> error) {
+    // The microphone holds the request itself, never this object.
+    engine->start(newRequest, [self = shared_from_this(), recognizer, newRequest](std::optional<std::string> error) {
         self->platform.mainQueue.async([self, recognizer, newRequest, error = std::move(error)] {
             self->engineStarted(error, recognizer, newRequest);
         });

@@ -4,13 +4,13 @@
 
 namespace velmora::testing {
 
-void RecordingSink::append(const AudioBuffer& buffer) {
+void RecordingSink::append(const AudioFragment& fragment) {
     {
         std::lock_guard lock(mutex_);
-        recording_.samples.insert(recording_.samples.end(), buffer.samples,
-                                  buffer.samples + std::size_t{buffer.frameLength} * buffer.format.channelCount);
-        recording_.frameLengths.push_back(buffer.frameLength);
-        recording_.formats.push_back(buffer.format);
+        recording_.samples.insert(recording_.samples.end(), fragment.samples,
+                                  fragment.samples + std::size_t{fragment.frames} * fragment.format.channelCount);
+        recording_.fragmentFrames.push_back(fragment.frames);
+        recording_.formats.push_back(fragment.format);
         recording_.threads.insert(std::this_thread::get_id());
     }
     changed_.notify_all();

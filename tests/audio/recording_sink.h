@@ -12,19 +12,19 @@
 
 namespace velmora::testing {
 
-// What a tap was handed so far.
+// What a sink was handed so far.
 struct CapturedAudio {
     std::vector<float> samples;
-    std::vector<std::uint32_t> frameLengths;
+    std::vector<std::uint32_t> fragmentFrames;
     std::vector<AudioFormat> formats;
     std::set<std::thread::id> threads;
     std::vector<std::string> failures;
 };
 
-// A tap that keeps everything it gets.
+// A sink that keeps everything it gets.
 class RecordingSink final : public AudioSink {
 public:
-    void append(const AudioBuffer& buffer) override;
+    void append(const AudioFragment& fragment) override;
     void captureFailed(const std::string& description) override;
 
     // Waits until `done` holds for the recording; false when it does not

@@ -314,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
                 [](Scenario& s) { s.stop(); },
                 {lines::final("")},
                 0,
-                FakeScript{.prepareAnswers = false}},
+                FakeScript{.openAnswers = false}},
         RunCase{"while_capture_is_starting_ends_at_once",
                 [](Scenario& s) { s.stop(); },
                 {lines::final("")},
@@ -362,7 +362,7 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"audio_system_does_not_answer", [](Scenario&) {},
                 {lines::error("audio_failed",
                               "The microphone could not be opened: the audio server did not answer in time")},
-                1, FakeScript{.prepareError = "the audio server did not answer in time"}},
+                1, FakeScript{.openError = "the audio server did not answer in time"}},
         RunCase{"engine_does_not_start", [](Scenario&) {},
                 {lines::error("audio_failed", "The microphone could not be opened: Device or resource busy")}, 1,
                 FakeScript{.startError = "Device or resource busy"}}),
@@ -385,11 +385,9 @@ const Calls listening = {
     "permissions.requestSpeechAuthorization",
     "permissions.microphoneStatus",
     "recognizer.isAvailable",
-    "engine.prepare",
-    "input.outputFormat(0)",
-    "input.installTap(0,1024,48000,2)",
-    "engine.start",
-    "recognitionTask partial=1 onDevice=1 capitalises=1",
+    "microphone.open",
+    "microphone.start",
+    "recognitionTask partial=1 capitalises=1",
 };
 
 Calls plus(Calls calls, const Calls& more) {
@@ -404,7 +402,7 @@ TEST(DictationCalls, StopEndsCaptureThenAudioAndCleanupReleasesTheRest) {
         s.stop();
         s.finalResult("done");
     });
-    EXPECT_EQ(calls, plus(listening, {"engine.stop", "input.removeTap(0)", "request.audioEnded", "timer.cancel",
+    EXPECT_EQ(calls, plus(listening, {"microphone.stop", "request.audioEnded", "timer.cancel",
                                       "task.cancel"}));
 }
 
@@ -417,13 +415,13 @@ TEST(DictationCalls, ForcedFinishComesFiveSecondsAfterTheStop) {
         s.wait(1ms);
         noteCall("alive after 5 s");
     });
-    EXPECT_EQ(Calls(calls.end() - 5, calls.end()),
-              (Calls{"engine.stop", "input.removeTap(0)", "alive after 4.999 s", "timer.cancel", "task.cancel"}));
+    EXPECT_EQ(Calls(calls.end() - 4, calls.end()),
+              (Calls{"microphone.stop", "alive after 4.999 s", "timer.cancel", "task.cancel"}));
 }
 
 TEST(DictationCalls, CleanupAfterAFinalResultStopsTheRunningEngine) {
     const Calls calls = callsOf({}, [](Scenario& s) { s.finalResult("done"); });
-    EXPECT_EQ(calls, plus(listening, {"timer.cancel", "engine.stop", "input.removeTap(0)", "task.cancel"}));
+    EXPECT_EQ(calls, plus(listening, {"timer.cancel", "microphone.stop", "task.cancel"}));
 }
 
 TEST(DictationCalls, FailureBeforeListeningReleasesNothing) {
@@ -442,9 +440,23 @@ TEST(DictationCalls, StopWhileCaptureStartsStartsNoTaskAndReleasesNothing) {
     EXPECT_EQ(calls, (Calls{listening.begin(), listening.end() - 1}));
 }
 
-TEST(DictationCalls, NoMicrophoneFormatInstallsNoTap) {
+TEST(DictationCalls, NoMicrophoneFormatStartsNoCapture) {
     const Calls calls = callsOf({.inputFormat = {0, 0}}, [](Scenario&) {});
-    EXPECT_EQ(calls, (Calls{listening.begin(), listening.begin() + 6}));
+    EXPECT_EQ(calls, (Calls{listening.begin(), listening.begin() + 5}));
+}
+
+// Speech captured right before the stop reaches the recognizer, then the end
+// of the audio: the last fragment is not lost to the stop.
+TEST(DictationCalls, AStopRightAfterSpeechDeliversTheLastFragment) {
+    const Calls calls = callsOf({.inputFormat = {16000, 1}}, [](Scenario& s) {
+        s.speak({0.1f, 0.2f, 0.3f});
+        s.stop();
+        RecognitionRequest::Audio audio;
+        if (s.speech.request->take(audio)) {
+            noteCall("took " + std::to_string(audio.samples.size()) + (audio.ended ? ", ended" : ""));
+        }
+    });
+    EXPECT_EQ(Calls(calls.end() - 2, calls.end()), (Calls{"microphone.stop", "took 3, ended"}));
 }
 
 TEST(DictationCalls, NoRecognizerAsksForNoPermission) {
@@ -489,9 +501,8 @@ TEST(DictationRunStart, SpeechAnswerIsActedOnInALaterTurn) {
         scenario.queue.run();
     });
     EXPECT_EQ(outcome.calls, (Calls{"speech.recognizer(en_US)", "permissions.requestSpeechAuthorization", "next turn",
-                                    "permissions.microphoneStatus", "recognizer.isAvailable", "engine.prepare",
-                                    "input.outputFormat(0)", "input.installTap(0,1024,48000,2)", "engine.start",
-                                    "recognitionTask partial=1 onDevice=1 capitalises=1"}));
+                                    "permissions.microphoneStatus", "recognizer.isAvailable", "microphone.open",
+                                    "microphone.start", "recognitionTask partial=1 capitalises=1"}));
 }
 
 }  // namespace

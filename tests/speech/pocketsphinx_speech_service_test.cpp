@@ -41,7 +41,6 @@ testing::Recording recording(const std::string& name) {
 std::shared_ptr<RecognitionRequest> newRequest(bool capitalised = false) {
     auto request = std::make_shared<RecognitionRequest>();
     request->setShouldReportPartialResults(true);
-    request->setRequiresOnDeviceRecognition(true);
     request->setCapitalises(capitalised);
     return request;
 }

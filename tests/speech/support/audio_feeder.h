@@ -11,8 +11,8 @@ namespace velmora::testing {
 // twice as fast, 0 all at once.
 constexpr double allAtOnce = 0;
 
-// Appends frames [firstFrame, endFrame) of `audio` in buffers of 1024 frames,
-// as a microphone tap delivers them; endFrame past the end means all.
+// Appends frames [firstFrame, endFrame) of `audio` in fragments of 1024 frames,
+// as a microphone hands them over; endFrame past the end means all.
 void feed(AudioSink& sink, const MicrophoneAudio& audio, double speed = allAtOnce, std::size_t firstFrame = 0,
           std::size_t endFrame = static_cast<std::size_t>(-1));
 

@@ -1,4 +1,4 @@
-#include "platform/audio/pulse_audio_engine.h"
+#include "platform/audio/pulse_microphone.h"
 
 #include <utility>
 
@@ -12,47 +12,47 @@ constexpr const char* noAnswer = "the audio server did not answer in time";
 
 }  // namespace
 
-PulseAudioEngine::PulseAudioEngine(PulseConnection& connection, const CaptureSettings& settings)
-    : connection_(connection), settings_(settings), node_(connection.loop()), lookup_(connection, settings.source) {}
+PulseMicrophone::PulseMicrophone(PulseConnection& connection, const CaptureSettings& settings)
+    : connection_(connection), settings_(settings), lookup_(connection, settings.source) {}
 
-PulseAudioEngine::~PulseAudioEngine() {
+PulseMicrophone::~PulseMicrophone() {
     PulseLoopLock lock(connection_.loop());
     lifetime_.reset();
     stop();
 }
 
-void PulseAudioEngine::prepare(AudioCompletion done) {
+void PulseMicrophone::open(MicrophoneOpened done) {
     PulseLoopLock lock(connection_.loop());
-    preparing_ = std::move(done);
+    opening_ = std::move(done);
     connection_.connect([this, alive = std::weak_ptr(lifetime_)](int error) {
         if (!alive.expired()) connected(error);
     });
 }
 
-void PulseAudioEngine::connected(int error) {
-    if (error != PA_OK) return finishPreparing(error);
+void PulseMicrophone::connected(int error) {
+    if (error != PA_OK) return finishOpening(error);
     lookup_.start([this](int error, const PulseSource& source) { sourceFound(error, source); });
 }
 
-void PulseAudioEngine::sourceFound(int error, const PulseSource& source) {
+void PulseMicrophone::sourceFound(int error, const PulseSource& source) {
     if (error == PA_OK) {
         source_ = source;
-        node_.useFormat({static_cast<double>(source.spec.rate), source.spec.channels});
+        format_ = {static_cast<double>(source.spec.rate), source.spec.channels};
     }
-    finishPreparing(error);
+    finishOpening(error);
 }
 
 // Only a server that does not answer, or a mainloop that does not run, keeps
-// the engine from knowing; every other failure means there is no microphone.
-void PulseAudioEngine::finishPreparing(int error) {
-    const AudioCompletion done = std::exchange(preparing_, nullptr);
+// the microphone from knowing; every other failure means there is no source.
+void PulseMicrophone::finishOpening(int error) {
+    const MicrophoneOpened done = std::exchange(opening_, nullptr);
     if (!done) return;
-    if (error == PA_ERR_TIMEOUT) return done(noAnswer);
-    if (error == PA_ERR_INTERNAL) return done(pa_strerror(error));
-    done(std::nullopt);
+    if (error == PA_ERR_TIMEOUT) return done(noAnswer, {});
+    if (error == PA_ERR_INTERNAL) return done(pa_strerror(error), {});
+    done(std::nullopt, format_);
 }
 
-void PulseAudioEngine::start(AudioCompletion done) {
+void PulseMicrophone::start(std::shared_ptr<AudioSink> sink, AudioCompletion done) {
     PulseLoopLock lock(connection_.loop());
     if (running_) return done(std::nullopt);
     closeStream();
@@ -63,9 +63,9 @@ void PulseAudioEngine::start(AudioCompletion done) {
     const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, source_->spec.rate, source_->spec.channels};
     stream_ = pa_stream_new(context, "Dictation", &spec, &source_->map);
     if (!stream_) return done(pa_strerror(pa_context_errno(context)));
-    pa_stream_set_state_callback(stream_, &PulseAudioEngine::onStateChange, this);
-    pa_stream_set_read_callback(stream_, &PulseAudioEngine::onReadable, this);
-    node_.beginCapture();
+    pa_stream_set_state_callback(stream_, &PulseMicrophone::onStateChange, this);
+    pa_stream_set_read_callback(stream_, &PulseMicrophone::onReadable, this);
+    sink_ = std::move(sink);
 
     const auto unset = static_cast<std::uint32_t>(-1);
     const auto fragment = static_cast<pa_usec_t>(settings_.fragment.count()) * PA_USEC_PER_MSEC;
@@ -90,21 +90,23 @@ void PulseAudioEngine::start(AudioCompletion done) {
     }
 }
 
-void PulseAudioEngine::finishStarting(std::optional<std::string> error) {
+void PulseMicrophone::finishStarting(std::optional<std::string> error) {
     startDeadline_.reset();
     const AudioCompletion done = std::exchange(starting_, nullptr);
     if (done) done(std::move(error));
 }
 
-void PulseAudioEngine::stop() {
+void PulseMicrophone::stop() {
     PulseLoopLock lock(connection_.loop());
-    running_ = false;
+    // What the stream has read already is speech the user has finished.
+    if (running_.exchange(false)) readFragments();
     starting_ = nullptr;
     startDeadline_.reset();
     closeStream();
+    sink_.reset();
 }
 
-void PulseAudioEngine::closeStream() {
+void PulseMicrophone::closeStream() {
     if (!stream_) return;
     pa_stream_set_state_callback(stream_, nullptr, nullptr);
     pa_stream_set_read_callback(stream_, nullptr, nullptr);
@@ -113,32 +115,43 @@ void PulseAudioEngine::closeStream() {
     stream_ = nullptr;
 }
 
-void PulseAudioEngine::onReadable(pa_stream* stream, std::size_t, void* data) {
-    auto* engine = static_cast<PulseAudioEngine*>(data);
+void PulseMicrophone::onReadable(pa_stream*, std::size_t, void* data) {
+    static_cast<PulseMicrophone*>(data)->readFragments();
+}
+
+// Hands each fragment the stream holds to the sink as it is, straight from
+// the library's buffer: whole frames of floats (the stream's queue only
+// takes whole frames).
+void PulseMicrophone::readFragments() {
+    const std::size_t frameBytes = sizeof(float) * format_.channelCount;
     const void* bytes = nullptr;
     std::size_t length = 0;
-    while (pa_stream_peek(stream, &bytes, &length) == 0 && length > 0) {
+    while (pa_stream_peek(stream_, &bytes, &length) == 0 && length > 0) {
         // A hole (no data for a stretch of the stream) comes without bytes.
-        if (bytes) engine->node_.deliver(bytes, length);
+        if (bytes && sink_) {
+            sink_->append({static_cast<const float*>(bytes), static_cast<std::uint32_t>(length / frameBytes), format_});
+        }
         // Peeking again without a drop would hand over the same fragment.
-        if (pa_stream_drop(stream) < 0) return;
+        if (pa_stream_drop(stream_) < 0) return;
     }
 }
 
-void PulseAudioEngine::onStateChange(pa_stream* stream, void* data) {
-    auto* engine = static_cast<PulseAudioEngine*>(data);
+void PulseMicrophone::onStateChange(pa_stream* stream, void* data) {
+    auto* microphone = static_cast<PulseMicrophone*>(data);
     const pa_stream_state_t state = pa_stream_get_state(stream);
     const char* description = pa_strerror(pa_context_errno(pa_stream_get_context(stream)));
-    if (engine->starting_) {
+    if (microphone->starting_) {
         if (state == PA_STREAM_READY) {
-            engine->running_ = true;
-            engine->finishStarting(std::nullopt);
+            microphone->running_ = true;
+            microphone->finishStarting(std::nullopt);
         } else if (!PA_STREAM_IS_GOOD(state)) {
-            engine->finishStarting(description);
+            microphone->finishStarting(description);
         }
         return;
     }
-    if (!PA_STREAM_IS_GOOD(state) && engine->running_.exchange(false)) engine->node_.fail(description);
+    if (!PA_STREAM_IS_GOOD(state) && microphone->running_.exchange(false) && microphone->sink_) {
+        microphone->sink_->captureFailed(description);
+    }
 }
 
 }  // namespace velmora

@@ -1,4 +1,4 @@
-#include "platform/audio/pulse_audio_engine.h"
+#include "platform/audio/pulse_microphone.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 #include "platform/audio/pulse_loop_lock.h"
 
-#include "tests/audio/engine_answer.h"
+#include "tests/audio/microphone_answer.h"
 #include "tests/audio/recording_sink.h"
 #include "tests/audio/test_environment.h"
 #include "tests/support/virtual_microphone.h"
@@ -29,35 +29,40 @@ using testing::RecordingSink;
 using velmora::testing::VirtualMicrophone;
 using Kind = VirtualMicrophone::Kind;
 
-constexpr std::uint32_t bufferFrames = 1024;
 const std::string noAnswer = "the audio server did not answer in time";
 
-// An engine on a connection of its own.
+// A microphone on a connection of its own.
 struct Capture {
-    explicit Capture(const CaptureSettings& settings = {}) : connection(settings.answerTimeout), engine(connection, settings) {}
+    explicit Capture(const CaptureSettings& settings = {})
+        : connection(settings.answerTimeout), microphone(connection, settings) {}
 
-    std::optional<std::string> prepare() {
-        return answerOf([this](AudioCompletion done) { engine.prepare(std::move(done)); });
+    // Opens the microphone; `format` is what it found.
+    std::optional<std::string> open() {
+        return answerOf([this](AudioCompletion done) {
+            microphone.open([this, done](std::optional<std::string> error, AudioFormat found) {
+                format = found;
+                done(std::move(error));
+            });
+        });
     }
-    std::optional<std::string> start() {
-        return answerOf([this](AudioCompletion done) { engine.start(std::move(done)); });
+    std::optional<std::string> start(std::shared_ptr<AudioSink> sink) {
+        return answerOf([&](AudioCompletion done) { microphone.start(std::move(sink), std::move(done)); });
     }
-    // Prepares, taps the microphone into `sink` in its own format, and starts.
-    std::optional<std::string> startInto(std::shared_ptr<AudioSink> sink) {
-        if (auto error = prepare()) return error;
-        engine.inputNode().installTap(0, bufferFrames, engine.inputNode().outputFormatForBus(0), std::move(sink));
-        return start();
+    std::optional<std::string> openAndStart(std::shared_ptr<AudioSink> sink) {
+        if (auto error = open()) return error;
+        return start(std::move(sink));
     }
 
     PulseConnection connection;
-    PulseAudioEngine engine;
+    PulseMicrophone microphone;
+    AudioFormat format;
 };
 
-bool hasBuffers(const CapturedAudio& r, std::size_t count) {
-    return r.frameLengths.size() >= count;
+bool hasFragments(const CapturedAudio& r, std::size_t count) {
+    return r.fragmentFrames.size() >= count;
 }
 
-// A capture set-up: a virtual microphone in one format, an engine, a tap.
+// A capture set-up: a virtual microphone in one format, a microphone, a sink.
 struct MicrophoneFormat {
     const char* name;
     Kind kind;
@@ -72,8 +77,7 @@ protected:
         microphone_ = std::make_unique<VirtualMicrophone>(GetParam().kind);
         ASSERT_TRUE(microphone_->started());
         microphone_->serveThisProcess();
-        ASSERT_EQ(capture_.prepare(), std::nullopt);
-        engine_.inputNode().installTap(0, bufferFrames, engine_.inputNode().outputFormatForBus(0), sink_);
+        ASSERT_EQ(capture_.open(), std::nullopt);
     }
 
     // A reproducible noise signal in the sink's own sample format, written
@@ -99,29 +103,32 @@ protected:
 
     std::unique_ptr<VirtualMicrophone> microphone_;
     Capture capture_;
-    PulseAudioEngine& engine_ = capture_.engine;
+    PulseMicrophone& microphone = capture_.microphone;
     std::shared_ptr<RecordingSink> sink_ = std::make_shared<RecordingSink>();
 };
 
 TEST_P(CaptureTest, ReportsTheDefaultSourceFormat) {
-    const AudioFormat format = engine_.inputNode().outputFormatForBus(0);
-    EXPECT_EQ(format.sampleRate, GetParam().rate);
-    EXPECT_EQ(format.channelCount, static_cast<std::uint32_t>(GetParam().channels));
+    EXPECT_EQ(capture_.format.sampleRate, GetParam().rate);
+    EXPECT_EQ(capture_.format.channelCount, static_cast<std::uint32_t>(GetParam().channels));
 }
 
-TEST_P(CaptureTest, DeliversTapSizedBuffersInTheSourceFormatOnOneAudioThread) {
-    ASSERT_EQ(capture_.start(), std::nullopt);
-    EXPECT_TRUE(engine_.isRunning());
-    ASSERT_TRUE(sink_->waitUntil([](const CapturedAudio& r) { return hasBuffers(r, 20); }));
-    engine_.stop();
+TEST_P(CaptureTest, DeliversWholeFragmentsInTheSourceFormatOnOneAudioThread) {
+    ASSERT_EQ(capture_.start(sink_), std::nullopt);
+    EXPECT_TRUE(microphone.isRunning());
+    ASSERT_TRUE(sink_->waitUntil([](const CapturedAudio& r) { return hasFragments(r, 20); }));
+    microphone.stop();
 
     const CapturedAudio r = sink_->recording();
-    for (std::uint32_t length : r.frameLengths) EXPECT_EQ(length, bufferFrames);
+    std::size_t frames = 0;
+    for (std::uint32_t length : r.fragmentFrames) {
+        EXPECT_GT(length, 0u);
+        frames += length;
+    }
     for (const AudioFormat& format : r.formats) {
         EXPECT_EQ(format.sampleRate, GetParam().rate);
         EXPECT_EQ(format.channelCount, static_cast<std::uint32_t>(GetParam().channels));
     }
-    EXPECT_EQ(r.samples.size(), r.frameLengths.size() * bufferFrames * GetParam().channels);
+    EXPECT_EQ(r.samples.size(), frames * GetParam().channels);
     ASSERT_EQ(r.threads.size(), 1u);
     EXPECT_NE(*r.threads.begin(), std::this_thread::get_id());
 }
@@ -129,7 +136,7 @@ TEST_P(CaptureTest, DeliversTapSizedBuffersInTheSourceFormatOnOneAudioThread) {
 TEST_P(CaptureTest, PlayedSignalComesOutBitExact) {
     const std::string file = microphone_->directory() + "/signal.raw";
     const std::vector<float> expected = writeSignal(file);
-    ASSERT_EQ(capture_.start(), std::nullopt);
+    ASSERT_EQ(capture_.start(sink_), std::nullopt);
     ASSERT_TRUE(microphone_->playRaw(file, GetParam().playFormat, GetParam().rate, GetParam().channels));
 
     const auto containsSignal = [&](const CapturedAudio& r) {
@@ -139,26 +146,17 @@ TEST_P(CaptureTest, PlayedSignalComesOutBitExact) {
 }
 
 TEST_P(CaptureTest, StopEndsDeliveryAndStartResumesIt) {
-    ASSERT_EQ(capture_.start(), std::nullopt);
-    ASSERT_TRUE(sink_->waitUntil([](const CapturedAudio& r) { return hasBuffers(r, 2); }));
-    engine_.stop();
-    EXPECT_FALSE(engine_.isRunning());
-    const std::size_t afterStop = sink_->recording().frameLengths.size();
+    ASSERT_EQ(capture_.start(sink_), std::nullopt);
+    ASSERT_TRUE(sink_->waitUntil([](const CapturedAudio& r) { return hasFragments(r, 2); }));
+    microphone.stop();
+    EXPECT_FALSE(microphone.isRunning());
+    EXPECT_EQ(sink_.use_count(), 1) << "the stopped microphone still holds the sink";
+    const std::size_t afterStop = sink_->recording().fragmentFrames.size();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(sink_->recording().frameLengths.size(), afterStop);
+    EXPECT_EQ(sink_->recording().fragmentFrames.size(), afterStop);
 
-    ASSERT_EQ(capture_.start(), std::nullopt);
-    EXPECT_TRUE(sink_->waitUntil([&](const CapturedAudio& r) { return hasBuffers(r, afterStop + 2); }));
-}
-
-TEST_P(CaptureTest, RemovedTapHearsNothingMore) {
-    ASSERT_EQ(capture_.start(), std::nullopt);
-    ASSERT_TRUE(sink_->waitUntil([](const CapturedAudio& r) { return hasBuffers(r, 2); }));
-    engine_.inputNode().removeTap(0);
-    const std::size_t afterRemoval = sink_->recording().frameLengths.size();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(sink_->recording().frameLengths.size(), afterRemoval);
-    EXPECT_TRUE(engine_.isRunning());
+    ASSERT_EQ(capture_.start(sink_), std::nullopt);
+    EXPECT_TRUE(sink_->waitUntil([&](const CapturedAudio& r) { return hasFragments(r, afterStop + 2); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, CaptureTest,
@@ -181,17 +179,16 @@ TEST_P(SourceLossTest, EndsCaptureWithOneFailure) {
     ASSERT_TRUE(microphone.started());
     microphone.serveThisProcess();
     Capture capture;
-    PulseAudioEngine& engine = capture.engine;
     auto sink = std::make_shared<RecordingSink>();
-    ASSERT_EQ(capture.startInto(sink), std::nullopt);
-    ASSERT_TRUE(sink->waitUntil([](const CapturedAudio& r) { return hasBuffers(r, 1); }));
+    ASSERT_EQ(capture.openAndStart(sink), std::nullopt);
+    ASSERT_TRUE(sink->waitUntil([](const CapturedAudio& r) { return hasFragments(r, 1); }));
 
     (microphone.*GetParam().cause)();
     ASSERT_TRUE(sink->waitUntil([](const CapturedAudio& r) { return !r.failures.empty(); }));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(sink->recording().failures, std::vector<std::string>{GetParam().description});
-    EXPECT_FALSE(engine.isRunning());
-    engine.stop();
+    EXPECT_FALSE(capture.microphone.isRunning());
+    capture.microphone.stop();
 }
 
 INSTANTIATE_TEST_SUITE_P(Causes, SourceLossTest,
@@ -201,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(Causes, SourceLossTest,
                                                     "Entity killed"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Without a usable microphone: preparing works, the format says there is no
+// Without a usable microphone: opening works, the format says there is no
 // input, and a start reports the audio system's own text.
 struct NoInput {
     const char* name;
@@ -220,12 +217,11 @@ TEST_P(NoInputTest, HasNoFormatAndCannotStart) {
         setenv("PULSE_SERVER", ("unix:" + testing::privateFolder() + "/no-server").c_str(), 1);
     }
     Capture capture;
-    EXPECT_EQ(capture.prepare(), std::nullopt);
-    const AudioFormat format = capture.engine.inputNode().outputFormatForBus(0);
-    EXPECT_EQ(format.sampleRate, 0);
-    EXPECT_EQ(format.channelCount, 0u);
-    EXPECT_EQ(capture.start(), "No such entity");
-    EXPECT_FALSE(capture.engine.isRunning());
+    EXPECT_EQ(capture.open(), std::nullopt);
+    EXPECT_EQ(capture.format.sampleRate, 0);
+    EXPECT_EQ(capture.format.channelCount, 0u);
+    EXPECT_EQ(capture.start(std::make_shared<RecordingSink>()), "No such entity");
+    EXPECT_FALSE(capture.microphone.isRunning());
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, NoInputTest,
@@ -235,14 +231,14 @@ INSTANTIATE_TEST_SUITE_P(Servers, NoInputTest,
 // libpulse reports a broken client configuration as an error, which it
 // prints on stderr unless told otherwise; the test environment checks
 // that stderr stays empty.
-TEST(PulseAudioEngineTest, LibraryComplaintsStayOffStderr) {
+TEST(PulseMicrophoneTest, LibraryComplaintsStayOffStderr) {
     const std::string config = testing::privateFolder() + "/client.conf";
     std::ofstream(config) << "not a setting\n";
     setenv("PULSE_CLIENTCONFIG", config.c_str(), 1);
     setenv("PULSE_SERVER", ("unix:" + testing::privateFolder() + "/no-server").c_str(), 1);
     Capture capture;
-    EXPECT_EQ(capture.prepare(), std::nullopt);
-    EXPECT_EQ(capture.engine.inputNode().outputFormatForBus(0).channelCount, 0u);
+    EXPECT_EQ(capture.open(), std::nullopt);
+    EXPECT_EQ(capture.format.channelCount, 0u);
     unsetenv("PULSE_CLIENTCONFIG");
 }
 
@@ -263,10 +259,9 @@ TEST_P(SourceChoiceTest, PreparesTheFormatOfTheChosenSource) {
     ASSERT_TRUE(microphone.started());
     microphone.serveThisProcess();
     Capture capture(CaptureSettings{.source = GetParam().source});
-    EXPECT_EQ(capture.prepare(), std::nullopt);
-    const AudioFormat format = capture.engine.inputNode().outputFormatForBus(0);
-    EXPECT_EQ(format.sampleRate, GetParam().rate);
-    EXPECT_EQ(format.channelCount, GetParam().channels);
+    EXPECT_EQ(capture.open(), std::nullopt);
+    EXPECT_EQ(capture.format.sampleRate, GetParam().rate);
+    EXPECT_EQ(capture.format.channelCount, GetParam().channels);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -280,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A server that takes connections but answers nothing (stopped, or hung).
 // Every step answers within the answer timeout all the same.
-enum class HangsBefore { prepare, start };
+enum class HangsBefore { open, start };
 
 class HangingServerTest : public ::testing::TestWithParam<HangsBefore> {};
 
@@ -290,30 +285,30 @@ TEST_P(HangingServerTest, StepAnswersThatTheServerDidNotAnswer) {
     microphone.serveThisProcess();
     Capture capture(CaptureSettings{.answerTimeout = 300ms});
     if (GetParam() == HangsBefore::start) {
-        ASSERT_EQ(capture.prepare(), std::nullopt);
+        ASSERT_EQ(capture.open(), std::nullopt);
         microphone.freezeServer();
-        EXPECT_EQ(capture.start(), noAnswer);
+        EXPECT_EQ(capture.start(std::make_shared<RecordingSink>()), noAnswer);
     } else {
         microphone.freezeServer();
-        EXPECT_EQ(capture.prepare(), noAnswer);
+        EXPECT_EQ(capture.open(), noAnswer);
     }
-    EXPECT_FALSE(capture.engine.isRunning());
+    EXPECT_FALSE(capture.microphone.isRunning());
     microphone.thawServer();
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, HangingServerTest, ::testing::Values(HangsBefore::prepare, HangsBefore::start),
-                         [](const auto& info) { return info.param == HangsBefore::prepare ? "Prepare" : "Start"; });
+INSTANTIATE_TEST_SUITE_P(Steps, HangingServerTest, ::testing::Values(HangsBefore::open, HangsBefore::start),
+                         [](const auto& info) { return info.param == HangsBefore::open ? "Open" : "Start"; });
 
-// The connection outlives the engines on it and may answer after one is gone.
-TEST(PulseAudioEngineTest, EngineGoneBeforeTheServerAnswersIsLeftAlone) {
+// The connection outlives the microphones on it and may answer after one is gone.
+TEST(PulseMicrophoneTest, MicrophoneGoneBeforeTheServerAnswersIsLeftAlone) {
     VirtualMicrophone microphone;
     ASSERT_TRUE(microphone.started());
     microphone.serveThisProcess();
     microphone.freezeServer();
     PulseConnection connection(200ms);
-    auto engine = std::make_unique<PulseAudioEngine>(connection, CaptureSettings{});
-    engine->prepare([](std::optional<std::string>) { ADD_FAILURE() << "answer for an engine that is gone"; });
-    engine.reset();
+    auto gone = std::make_unique<PulseMicrophone>(connection, CaptureSettings{});
+    gone->open([](std::optional<std::string>, AudioFormat) { ADD_FAILURE() << "answer for a microphone that is gone"; });
+    gone.reset();
     std::optional<int> later;
     std::promise<void> settled;
     {

@@ -4,11 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "platform/audio_engine.h"
+#include "platform/microphone.h"
 
 namespace velmora::testing {
 
-// What an engine step answered, waited for as the main queue would wait.
+// What a microphone step answered, waited for as the main queue would wait.
 // "(no answer)" when none came within a generous bound.
 std::optional<std::string> answerOf(const std::function<void(AudioCompletion)>& step);
 
