@@ -13,12 +13,15 @@ constexpr const char* noAnswer = "the audio server did not answer in time";
 }  // namespace
 
 PulseMicrophone::PulseMicrophone(PulseConnection& connection, const CaptureSettings& settings)
-    : connection_(connection), settings_(settings), lookup_(connection, settings.source) {}
+    : connection_(connection),
+      settings_(settings),
+      lookup_(std::make_unique<PulseSourceLookup>(connection, settings.source)) {}
 
 PulseMicrophone::~PulseMicrophone() {
     PulseLoopLock lock(connection_.loop());
     lifetime_.reset();
     stop();
+    lookup_.reset();
 }
 
 void PulseMicrophone::open(MicrophoneOpened done) {
@@ -31,7 +34,7 @@ void PulseMicrophone::open(MicrophoneOpened done) {
 
 void PulseMicrophone::connected(int error) {
     if (error != PA_OK) return finishOpening(error);
-    lookup_.start([this](int error, const PulseSource& source) { sourceFound(error, source); });
+    lookup_->start([this](int error, const PulseSource& source) { sourceFound(error, source); });
 }
 
 void PulseMicrophone::sourceFound(int error, const PulseSource& source) {
@@ -55,14 +58,21 @@ void PulseMicrophone::finishOpening(int error) {
 void PulseMicrophone::start(std::shared_ptr<AudioSink> sink, AudioCompletion done) {
     PulseLoopLock lock(connection_.loop());
     if (running_) return done(std::nullopt);
+    starting_ = std::move(done);
+    if (const int error = connectStream(std::move(sink)); error != PA_OK) abandonStart(pa_strerror(error));
+}
+
+// Asks the server for a stream from the source into `sink`, answered in
+// onStateChange or by the deadline. PA_OK, or the reason it could not ask.
+int PulseMicrophone::connectStream(std::shared_ptr<AudioSink> sink) {
     closeStream();
-    if (!source_) return done(pa_strerror(PA_ERR_NOENTITY));
+    if (!source_) return PA_ERR_NOENTITY;
     pa_context* context = connection_.context();
-    if (!context) return done(pa_strerror(PA_ERR_CONNECTIONTERMINATED));
+    if (!context) return PA_ERR_CONNECTIONTERMINATED;
 
     const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, source_->spec.rate, source_->spec.channels};
     stream_ = pa_stream_new(context, "Dictation", &spec, &source_->map);
-    if (!stream_) return done(pa_strerror(pa_context_errno(context)));
+    if (!stream_) return pa_context_errno(context);
     pa_stream_set_state_callback(stream_, &PulseMicrophone::onStateChange, this);
     pa_stream_set_read_callback(stream_, &PulseMicrophone::onReadable, this);
     sink_ = std::move(sink);
@@ -75,22 +85,22 @@ void PulseMicrophone::start(std::shared_ptr<AudioSink> sink, AudioCompletion don
     // recognition ends instead of silently listening to another device.
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
     if (pa_stream_connect_record(stream_, source_->name.c_str(), &attributes, flags) < 0) {
-        const int error = pa_context_errno(context);
-        closeStream();
-        return done(pa_strerror(error));
+        return pa_context_errno(context);
     }
-    starting_ = std::move(done);
-    startDeadline_ = std::make_unique<PulseAlarm>(connection_.loop(), context, settings_.answerTimeout, [this] {
-        closeStream();
-        finishStarting(noAnswer);
-    });
-    if (!startDeadline_->armed()) {
-        closeStream();
-        finishStarting(pa_strerror(PA_ERR_INTERNAL));
-    }
+    startDeadline_ = std::make_unique<PulseAlarm>(connection_.loop(), context, settings_.answerTimeout,
+                                                  [this] { abandonStart(noAnswer); });
+    return startDeadline_->armed() ? PA_OK : PA_ERR_INTERNAL;
+}
+
+// The one way a start fails: nothing of it stays, and `done` hears why.
+void PulseMicrophone::abandonStart(const std::string& error) {
+    closeStream();
+    sink_.reset();
+    finishStarting(error);
 }
 
 void PulseMicrophone::finishStarting(std::optional<std::string> error) {
+    assertLoopLockHeld(connection_.loop());
     startDeadline_.reset();
     const AudioCompletion done = std::exchange(starting_, nullptr);
     if (done) done(std::move(error));
@@ -107,6 +117,7 @@ void PulseMicrophone::stop() {
 }
 
 void PulseMicrophone::closeStream() {
+    assertLoopLockHeld(connection_.loop());
     if (!stream_) return;
     pa_stream_set_state_callback(stream_, nullptr, nullptr);
     pa_stream_set_read_callback(stream_, nullptr, nullptr);
@@ -123,6 +134,7 @@ void PulseMicrophone::onReadable(pa_stream*, std::size_t, void* data) {
 // the library's buffer: whole frames of floats (the stream's queue only
 // takes whole frames).
 void PulseMicrophone::readFragments() {
+    assertLoopLockHeld(connection_.loop());
     const std::size_t frameBytes = sizeof(float) * format_.channelCount;
     const void* bytes = nullptr;
     std::size_t length = 0;
@@ -145,7 +157,7 @@ void PulseMicrophone::onStateChange(pa_stream* stream, void* data) {
             microphone->running_ = true;
             microphone->finishStarting(std::nullopt);
         } else if (!PA_STREAM_IS_GOOD(state)) {
-            microphone->finishStarting(description);
+            microphone->abandonStart(description);
         }
         return;
     }

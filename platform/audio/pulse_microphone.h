@@ -17,7 +17,8 @@ namespace velmora {
 // Captures the source of the settings (else the server's default source) as
 // 32-bit float at the source's own rate and channel count. Every answer of
 // the server arrives on the mainloop thread, within the settings' answer
-// timeout; fragments and a lost source reach the sink there too.
+// timeout; fragments and a lost source reach the sink there too. Its state
+// is guarded by the loop lock: the public calls take it, the rest assert it.
 class PulseMicrophone final : public Microphone {
 public:
     PulseMicrophone(PulseConnection& connection, const CaptureSettings& settings);
@@ -34,13 +35,16 @@ private:
     void connected(int error);
     void sourceFound(int error, const PulseSource& source);
     void finishOpening(int error);
+    int connectStream(std::shared_ptr<AudioSink> sink);
+    void abandonStart(const std::string& error);
     void finishStarting(std::optional<std::string> error);
     void readFragments();
     void closeStream();
 
     PulseConnection& connection_;
     CaptureSettings settings_;
-    PulseSourceLookup lookup_;
+    // Destroyed under the loop lock, in the destructor.
+    std::unique_ptr<PulseSourceLookup> lookup_;
     std::optional<PulseSource> source_;
     AudioFormat format_;
     MicrophoneOpened opening_;
