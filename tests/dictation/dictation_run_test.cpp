@@ -464,6 +464,40 @@ TEST(DictationCalls, NoRecognizerAsksForNoPermission) {
     EXPECT_EQ(calls, (Calls{"speech.recognizer(en_US)"}));
 }
 
+// The run's timings are settings: silence and the forced finish follow them.
+struct TimingsCase {
+    const char* name;
+    std::chrono::milliseconds pause;  // after the words, before the stop
+    std::chrono::milliseconds afterStop;
+    Lines expected;
+    int exitStatus;
+};
+
+class DictationRunTimings : public ::testing::TestWithParam<TimingsCase> {};
+
+TEST_P(DictationRunTimings, FollowTheSettings) {
+    const DictationTimings quick{.silenceThreshold = 500ms, .silenceTick = 100ms, .forcedFinish = 1s};
+    const TimingsCase& c = GetParam();
+    const ChildOutcome outcome = runInChild([&] {
+        Scenario s(FakeScript{}, "en_US", quick);
+        s.begin();
+        s.partial("hello");
+        s.wait(c.pause);
+        s.stop();
+        s.wait(c.afterStop);
+    });
+    EXPECT_EQ(outcome.lines, c.expected);
+    EXPECT_EQ(outcome.exitStatus, c.exitStatus);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Quick, DictationRunTimings,
+    ::testing::Values(TimingsCase{"BeforeEither", 499ms, 999ms, {lines::ready, lines::partial("hello")},
+                                  stillRunningStatus},
+                      TimingsCase{"AfterBoth", 500ms, 1s,
+                                  {lines::ready, lines::partial("hello"), lines::silence, lines::final("hello")}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(DictationRunLocale, UnavailableMessageNamesTheLocale) {
     const ChildOutcome outcome = runInChild([] {
         Scenario scenario(FakeScript{.hasRecognizer = false}, "fr_FR");

@@ -89,10 +89,13 @@ std::unique_ptr<Microphone> makeFakeMicrophone(const FakeScript& script, std::sh
     return std::make_unique<FakeMicrophone>(script, sink);
 }
 
-Scenario::Scenario(FakeScript script, std::string localeIdentifier) : script(std::move(script)) {
+Scenario::Scenario(FakeScript script, std::string localeIdentifier, DictationTimings timings)
+    : script(std::move(script)) {
     dictation = std::make_shared<Dictation>(
         Locale{std::move(localeIdentifier)},
-        PlatformServices{queue, queue, speech, permissions, [this] { return makeFakeMicrophone(this->script, microphoneSink); }});
+        PlatformServices{queue, queue, speech, permissions,
+                         [this] { return makeFakeMicrophone(this->script, microphoneSink); }},
+        timings);
 }
 
 void Scenario::begin() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dictation/dictation_timings.h"
 #include "platform/platform_services.h"
 #include "tests/support/manual_queue.h"
 
@@ -63,7 +64,7 @@ std::unique_ptr<Microphone> makeFakeMicrophone(const FakeScript& script, std::sh
 // and the dictation wired to them. Each action runs the queue afterwards.
 class Scenario {
 public:
-    explicit Scenario(FakeScript script = {}, std::string localeIdentifier = "en_US");
+    explicit Scenario(FakeScript script = {}, std::string localeIdentifier = "en_US", DictationTimings timings = {});
 
     void begin();
     void stop();
