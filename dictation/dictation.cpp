@@ -106,7 +106,9 @@ void Dictation::engineStarted(const std::optional<std::string>& error, const Rec
     emit(records::ready());
 }
 
-// --- Transcript updates: the one place that decides whether the transcript changed.
+// --- Transcript updates: the one place that decides whether the transcript
+// changed (canonically equal texts are the same), and whether the change is
+// news. Recognizers pass on every result as it comes.
 
 void Dictation::receive(const std::optional<RecognitionResult>& result, const std::optional<RecognitionError>& error) {
     assertOnMainQueue();
@@ -115,9 +117,11 @@ void Dictation::receive(const std::optional<RecognitionResult>& result, const st
     if (result) {
         const std::string& transcript = result->bestTranscription.formattedString;
         if (!canonicallyEqual(transcript, text)) {
+            // A revision of words already heard brings no new speech: the
+            // pause goes on. The first words are news however they come.
+            const bool news = !result->isRevision || text.empty();
             text = transcript;
-            // A revision brings no new speech: the pause goes on.
-            if (!result->isRevision) {
+            if (news) {
                 lastChange = platform.clock.now();
                 silenceSent = false;
             }

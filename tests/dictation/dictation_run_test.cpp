@@ -233,6 +233,26 @@ INSTANTIATE_TEST_SUITE_P(
                 {lines::ready, lines::partial("hello"), lines::silence, lines::partial("hollow"),
                  lines::final("hollow")},
                 0},
+        RunCase{"a_revision_bringing_the_first_words_starts_the_pause",
+                [](Scenario& s) {
+                    s.wait(3s);
+                    s.revision("hello");
+                    s.wait(1500ms);  // the pause is 1.5 s old, not 4.5 s
+                    s.finalResult("hello");
+                },
+                {lines::ready, lines::partial("hello"), lines::final("hello")},
+                0},
+        RunCase{"repeated_results_are_no_news_however_often_they_come",
+                [](Scenario& s) {
+                    s.partial("hello");
+                    for (int i = 0; i < 8; ++i) {
+                        s.wait(250ms);
+                        s.partial("hello");
+                    }
+                    s.finalResult("hello");
+                },
+                {lines::ready, lines::partial("hello"), lines::silence, lines::final("hello")},
+                0},
         RunCase{"exactly_2_s_counts_as_a_pause",
                 [](Scenario& s) {
                     s.partial("hello");  // at 0 s, on a tick boundary
