@@ -6,7 +6,7 @@
 #include "platform/audio/linux_permissions.h"
 #include "platform/audio/pulse_microphone.h"
 #include "platform/audio/pulse_connection.h"
-#include "platform/speech/pocketsphinx_speech_service.h"
+#include "platform/local_speech_service.h"
 #include "platform/system_calendar_clock.h"
 
 namespace velmora {
@@ -26,7 +26,7 @@ CaptureSettings captureSettings() {
 PlatformServices linuxPlatform(MainQueue& mainQueue) {
     static const CaptureSettings capture = captureSettings();
     static auto* clock = new SystemCalendarClock();
-    static auto* speech = new PocketsphinxSpeechService();
+    static auto* speech = new LocalSpeechService();
     // One connection to the audio server: the microphone question is asked on
     // it, and capture reuses it.
     static auto* audioServer = new PulseConnection(capture.answerTimeout);

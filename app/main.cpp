@@ -7,7 +7,7 @@
 #include "app/options.h"
 #include "app/probe.h"
 #include "platform/held_stop_signals.h"
-#include "platform/speech/pocketsphinx_speech_service.h"
+#include "platform/local_speech_service.h"
 
 int main(int argc, char** argv) {
     using namespace velmora;
@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     if (options.probe) {
         // The probe handles no signal: SIGTERM and SIGINT keep their default action.
         releaseStopSignals();
-        PocketsphinxSpeechService speech;
+        LocalSpeechService speech;
         runProbe(speech, options.locale);
     }
     runDictation(options.locale, host);

@@ -17,9 +17,9 @@
 #include "bench/speech/decoder_table.h"
 #include "bench/speech/engine_program.h"
 #include "platform/speech/decoder.h"
-#include "platform/speech/model_locator.h"
-#include "platform/speech/pocketsphinx_speech_service.h"
-#include "platform/speech/xdg_data_directories.h"
+#include "platform/model_locator.h"
+#include "platform/local_speech_service.h"
+#include "platform/xdg_data_directories.h"
 #include "tests/speech/support/audio_feeder.h"
 #include "tests/speech/support/microphone_audio.h"
 #include "tests/speech/support/recordings.h"
@@ -132,7 +132,7 @@ void longDictation(SpeechRecognizer& recognizer, const std::vector<testing::Reco
 // The peak memory of a process that runs one dictation, as the tool does:
 // the longest recording, then a pause, so both passes run.
 void oneDictation() {
-    PocketsphinxSpeechService service;
+    LocalSpeechService service{xdgDataDirectoriesFromEnvironment()};
     auto recognizer = service.recognizer({"en_US"});
     const auto longest = testing::transcribedRecordings().front();
     dictate(*recognizer, testing::asMicrophoneAudio(longest), {testing::allAtOnce, 1, 1.0}, 0);
@@ -170,7 +170,8 @@ void liveDelivery(SpeechRecognizer& recognizer, const std::vector<testing::Recor
 int run() {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // rows appear as they are measured, also into a pipe
     const double baseMegabytes = peakMegabytes();
-    const auto files = ModelLocator(xdgDataDirectoriesFromEnvironment()).locate("en_US");
+    const auto model = ModelLocator(xdgDataDirectoriesFromEnvironment()).locate("en_US");
+    const auto* files = model ? std::get_if<ModelFiles>(&*model) : nullptr;
     if (!files) {
         std::printf("no en_US model installed\n");
         return 1;
@@ -191,7 +192,7 @@ int run() {
     }
     std::printf("pocketsphinx_continuous -infile, the 16 kHz files: WER %.3f\n", programErrors.rate());
 
-    PocketsphinxSpeechService service;
+    LocalSpeechService service{xdgDataDirectoriesFromEnvironment()};
     auto recognizer = service.recognizer({"en_US"});
     liveDelivery(*recognizer, recordings, load.cpuSeconds);
     const double peakAfterFiles = peakMegabytes();

@@ -1,6 +1,6 @@
 #include "platform/speech/pocketsphinx_speech_recognizer.h"
 
-#include "platform/speech/pocketsphinx_recognition_task.h"
+#include "platform/speech/pocketsphinx_recognition.h"
 
 namespace velmora {
 
@@ -14,8 +14,11 @@ bool PocketsphinxSpeechRecognizer::isAvailable() const { return !firstUnreadable
 
 std::unique_ptr<RecognitionTask> PocketsphinxSpeechRecognizer::recognitionTask(
     std::shared_ptr<RecognitionRequest> request, RecognitionHandler handler) {
-    return std::make_unique<PocketsphinxRecognitionTask>(files_, settings_, std::move(request),
-                                                         std::move(handler));
+    return std::make_unique<WorkerRecognitionTask>(
+        std::move(request), std::move(handler),
+        [files = files_, settings = settings_](RecognitionContext& context) {
+            recognizeWithPocketsphinx(context, files, settings);
+        });
 }
 
 }  // namespace velmora

@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "platform/speech/audio_converter.h"
+#include "platform/audio_converter.h"
 #include "platform/speech/speech_onset.h"
 
 namespace velmora {

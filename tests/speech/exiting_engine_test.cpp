@@ -2,7 +2,8 @@
 
 #include <iostream>
 
-#include "platform/speech/pocketsphinx_speech_service.h"
+#include "platform/local_speech_service.h"
+#include "platform/xdg_data_directories.h"
 #include "tests/speech/support/audio_feeder.h"
 #include "tests/speech/support/microphone_audio.h"
 #include "tests/speech/support/recordings.h"
@@ -18,7 +19,7 @@ namespace {
 // wait for its parked worker.
 TEST(ExitingEngine, IsReportedAsARecognitionErrorAndTheProcessLivesOn) {
     const auto outcome = testing::runInChild([] {
-        PocketsphinxSpeechService service;
+        LocalSpeechService service{xdgDataDirectoriesFromEnvironment()};
         auto recognizer = service.recognizer({"en_US"});
         auto request = std::make_shared<RecognitionRequest>();
         testing::ResultLog log;

@@ -7,7 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/speech/pocketsphinx_speech_service.h"
+#include "platform/local_speech_service.h"
+#include "platform/xdg_data_directories.h"
 #include "tests/speech/support/audio_feeder.h"
 #include "tests/speech/support/linked_model.h"
 #include "tests/speech/support/microphone_audio.h"
@@ -22,7 +23,7 @@ namespace fs = std::filesystem;
 // Recognises a recording with the model installed for "xx_XX"; the calls the
 // task made (no partial results are asked for).
 std::vector<testing::ResultLog::Call> recogniseWithInstalledModel(bool expectAvailable) {
-    PocketsphinxSpeechService service;
+    LocalSpeechService service{xdgDataDirectoriesFromEnvironment()};
     auto recognizer = service.recognizer({"xx_XX"});
     EXPECT_TRUE(recognizer);
     if (!recognizer) return {};

@@ -1,4 +1,4 @@
-#include "platform/speech/pocketsphinx_speech_service.h"
+#include "platform/local_speech_service.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,9 +13,9 @@
 #include <set>
 #include <thread>
 
-#include "platform/speech/model_locator.h"
+#include "platform/model_locator.h"
 #include "platform/speech/pocketsphinx_speech_recognizer.h"
-#include "platform/speech/xdg_data_directories.h"
+#include "platform/xdg_data_directories.h"
 #include "tests/speech/support/audio_feeder.h"
 #include "tests/speech/support/microphone_audio.h"
 #include "tests/speech/support/recordings.h"
@@ -74,7 +74,7 @@ protected:
         return log.calls();
     }
 
-    PocketsphinxSpeechService service;
+    LocalSpeechService service{xdgDataDirectoriesFromEnvironment()};
     std::shared_ptr<SpeechRecognizer> english = service.recognizer({"en_US"});
 };
 
@@ -148,7 +148,7 @@ TEST_F(SpeechServiceTest, SpeechWithoutAPauseIsCutAtTheLongestUtterance) {
     const auto utterancesEnded = [&](double longestUtteranceSeconds) {
         DecoderSettings settings;
         settings.longestUtteranceSeconds = longestUtteranceSeconds;
-        PocketsphinxSpeechRecognizer recognizer(*ModelLocator(xdgDataDirectoriesFromEnvironment()).locate("en_US"),
+        PocketsphinxSpeechRecognizer recognizer(std::get<ModelFiles>(*ModelLocator(xdgDataDirectoriesFromEnvironment()).locate("en_US")),
                                                 settings);
         auto request = newRequest();
         ResultLog log;

@@ -28,7 +28,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, WordErrorRate,
                                            WerCase{"Substitution", "go forward ten meters", "go forward two meters", 1},
                                            WerCase{"Deletion", "go forward ten meters", "go ten meters", 1},
                                            WerCase{"Insertion", "go forward ten meters", "go go forward ten meters", 1},
-                                           WerCase{"Nothing", "go forward ten meters", "", 4}),
+                                           WerCase{"Nothing", "go forward ten meters", "", 4},
+                                           WerCase{"Punctuated", "go forward ten meters", "Go forward, ten meters.", 0},
+                                           WerCase{"Hyphenated", "mister ill disposed man", "Mr. ill-disposed man", 0},
+                                           WerCase{"Apostrophe", "don't go ten meters", "Don't go ten meters!", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WordsInCommon, CountsDistinctWordsOfTheReferenceIgnoringCase) {

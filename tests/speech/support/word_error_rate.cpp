@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -11,12 +12,28 @@ namespace velmora::testing {
 
 namespace {
 
+// Titles as an engine that punctuates writes them, and as the references
+// spell them out.
+const std::map<std::string, std::string, std::less<>> spelledOut = {
+    {"mr", "mister"}, {"mrs", "missus"}, {"dr", "doctor"}};
+
+// Lower case, hyphens as spaces, and no punctuation but the apostrophe, so
+// that a punctuating engine and a plain reference compare word for word.
 std::vector<std::string> lowerCaseWords(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::string lower;
+    for (const unsigned char c : text) {
+        if (c == '-') {
+            lower += ' ';
+        } else if (!std::ispunct(c) || c == '\'') {
+            lower += static_cast<char>(std::tolower(c));
+        }
+    }
     std::istringstream in(lower);
     std::vector<std::string> words;
-    for (std::string word; in >> word;) words.push_back(word);
+    for (std::string word; in >> word;) {
+        const auto spelled = spelledOut.find(word);
+        words.push_back(spelled == spelledOut.end() ? word : spelled->second);
+    }
     return words;
 }
 

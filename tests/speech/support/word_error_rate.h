@@ -14,7 +14,8 @@ struct WordErrors {
     double rate() const { return referenceWords == 0 ? 0.0 : double(errors) / double(referenceWords); }
 };
 
-// Case-insensitive; words are separated by white space.
+// Case-insensitive; words are separated by white space or hyphens, and
+// punctuation other than the apostrophe does not count.
 WordErrors wordErrors(std::string_view reference, std::string_view hypothesis);
 
 // How many distinct words of `text` the reference holds too, ignoring case

@@ -1,4 +1,4 @@
-#include "platform/speech/model_locator.h"
+#include "platform/model_locator.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -25,8 +26,13 @@ protected:
         for (const char* folder : {"home/velmora-speech/models/de_DE", "home/velmora-speech/models/en_GB",
                                    "home/velmora-speech/models/.hidden", "home/velmora-speech/models/de/AT",
                                    "first/velmora-speech/models/de_DE", "first/velmora-speech/models/fr_CA",
-                                   "second/velmora-speech/models/it_IT"}) {
+                                   "second/velmora-speech/models/it_IT", "home/velmora-speech/models/pt",
+                                   "first/velmora-speech/models/pt_BR", "second/velmora-speech/models/pt_PT"}) {
             fs::create_directories(root / folder);
+        }
+        // A folder holding the neural encoder is a neural model, whatever else it holds.
+        for (const char* folder : {"home/velmora-speech/models/pt", "second/velmora-speech/models/pt_PT"}) {
+            std::ofstream(root / folder / "encoder_model.ort") << "ORTM";
         }
     }
     static void TearDownTestSuite() { fs::remove_all(root); }
@@ -37,9 +43,12 @@ protected:
     static inline fs::path root;
 };
 
+enum class Engine { pocketsphinx, neural };
+
 struct Expected {
     const char* identifier;
     std::optional<fs::path> folder;  // under the test root; empty path: Debian's model
+    Engine engine = Engine::pocketsphinx;
 
     friend void PrintTo(const Expected& expected, std::ostream* out) { *out << '"' << expected.identifier << '"'; }
 };
@@ -48,11 +57,19 @@ class ModelLocatorTable : public ModelLocatorTest, public ::testing::WithParamIn
 
 TEST_P(ModelLocatorTable, FindsTheFirstInstalledModel) {
     const auto& param = GetParam();
-    const auto files = locator().locate(param.identifier);
+    const auto model = locator().locate(param.identifier);
     if (!param.folder) {
-        EXPECT_FALSE(files) << files->acousticModel;
+        EXPECT_FALSE(model);
         return;
     }
+    ASSERT_TRUE(model);
+    if (param.engine == Engine::neural) {
+        const auto* files = std::get_if<NeuralModelFiles>(&*model);
+        ASSERT_TRUE(files);
+        EXPECT_EQ(*files, neuralModelIn(root / *param.folder));
+        return;
+    }
+    const auto* files = std::get_if<ModelFiles>(&*model);
     ASSERT_TRUE(files);
     if (param.folder->empty()) {
         EXPECT_EQ(files->acousticModel, debianModel / "en-us");
@@ -72,7 +89,13 @@ INSTANTIATE_TEST_SUITE_P(
                       Expected{"en_GB", fs::path("home/velmora-speech/models/en_GB")},
                       Expected{"de_DE", fs::path("home/velmora-speech/models/de_DE")},
                       Expected{"fr_CA", fs::path("first/velmora-speech/models/fr_CA")},
-                      Expected{"it_IT", fs::path("second/velmora-speech/models/it_IT")}),
+                      Expected{"it_IT", fs::path("second/velmora-speech/models/it_IT")},
+                      // The language's folder serves each of its regions without a folder of their own.
+                      Expected{"de_AT", fs::path("home/velmora-speech/models/de")},
+                      Expected{"pt_BR", fs::path("first/velmora-speech/models/pt_BR")},
+                      Expected{"pt_PT", fs::path("second/velmora-speech/models/pt_PT"), Engine::neural},
+                      Expected{"pt-AO", fs::path("home/velmora-speech/models/pt"), Engine::neural},
+                      Expected{"pt", fs::path("home/velmora-speech/models/pt"), Engine::neural}),
     [](const auto& info) {
         std::string name;
         for (unsigned char c : std::string(info.param.identifier)) {

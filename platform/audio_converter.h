@@ -12,8 +12,9 @@ struct SpeexResamplerState_;
 namespace velmora {
 
 // Turns captured audio (interleaved float, any rate and channel count) into
-// what the engine decodes: 16 kHz mono signed 16-bit. Channels are averaged,
-// then resampled with speexdsp at quality 5.
+// what the engines decode: 16 kHz mono, as signed 16-bit or as float in
+// [-1, 1]. Channels are averaged, then resampled with speexdsp at quality 5.
+// One converter serves one output type.
 class AudioConverter {
 public:
     static constexpr std::uint32_t outputRate = 16000;
@@ -25,17 +26,21 @@ public:
 
     // Appends the converted samples to `out`. False when the format cannot
     // be resampled (no channels, or a rate speexdsp refuses).
-    bool convert(std::span<const float> samples, AudioFormat format, std::vector<std::int16_t>& out);
+    template <typename Sample>
+    bool convert(std::span<const float> samples, AudioFormat format, std::vector<Sample>& out);
     // Appends what the resampler still holds back; call once the audio ended.
-    void drain(std::vector<std::int16_t>& out);
+    template <typename Sample>
+    void drain(std::vector<Sample>& out);
 
 private:
     struct ResamplerDeleter {
         void operator()(SpeexResamplerState_* state) const;
     };
 
-    bool useFormat(AudioFormat format, std::vector<std::int16_t>& out);
-    void resample(std::span<const float> mono, std::vector<std::int16_t>& out);
+    template <typename Sample>
+    bool useFormat(AudioFormat format, std::vector<Sample>& out);
+    template <typename Sample>
+    void resample(std::span<const float> mono, std::vector<Sample>& out);
 
     std::unique_ptr<SpeexResamplerState_, ResamplerDeleter> resampler_;
     AudioFormat format_;

@@ -1,4 +1,4 @@
-#include "platform/speech/audio_converter.h"
+#include "platform/audio_converter.h"
 
 #include <speex/speex_resampler.h>
 
@@ -11,8 +11,17 @@ namespace {
 
 constexpr int resamplerQuality = 5;
 
-std::int16_t toInt16(float sample) {
+template <typename Sample>
+Sample fromFloat(float sample);
+
+template <>
+std::int16_t fromFloat<std::int16_t>(float sample) {
     return static_cast<std::int16_t>(std::lrint(std::clamp(sample, -1.0f, 1.0f) * 32767.0f));
+}
+
+template <>
+float fromFloat<float>(float sample) {
+    return std::clamp(sample, -1.0f, 1.0f);
 }
 
 }  // namespace
@@ -24,7 +33,8 @@ void AudioConverter::ResamplerDeleter::operator()(SpeexResamplerState_* state) c
 AudioConverter::AudioConverter() = default;
 AudioConverter::~AudioConverter() = default;
 
-bool AudioConverter::convert(std::span<const float> samples, AudioFormat format, std::vector<std::int16_t>& out) {
+template <typename Sample>
+bool AudioConverter::convert(std::span<const float> samples, AudioFormat format, std::vector<Sample>& out) {
     if (samples.empty()) return true;
     if (!useFormat(format, out)) return false;
 
@@ -40,14 +50,16 @@ bool AudioConverter::convert(std::span<const float> samples, AudioFormat format,
     return true;
 }
 
-void AudioConverter::drain(std::vector<std::int16_t>& out) {
+template <typename Sample>
+void AudioConverter::drain(std::vector<Sample>& out) {
     if (!resampler_) return;
     const std::vector<float> silence(static_cast<std::size_t>(speex_resampler_get_input_latency(resampler_.get())));
     resample(silence, out);
 }
 
 // A new capture format starts a new resampler, after flushing the old one.
-bool AudioConverter::useFormat(AudioFormat format, std::vector<std::int16_t>& out) {
+template <typename Sample>
+bool AudioConverter::useFormat(AudioFormat format, std::vector<Sample>& out) {
     if (resampler_ && format.sampleRate == format_.sampleRate && format.channelCount == format_.channelCount) {
         return true;
     }
@@ -67,7 +79,8 @@ bool AudioConverter::useFormat(AudioFormat format, std::vector<std::int16_t>& ou
     return true;
 }
 
-void AudioConverter::resample(std::span<const float> mono, std::vector<std::int16_t>& out) {
+template <typename Sample>
+void AudioConverter::resample(std::span<const float> mono, std::vector<Sample>& out) {
     spx_uint32_t inRate = 0;
     spx_uint32_t outRate = 0;
     speex_resampler_get_rate(resampler_.get(), &inRate, &outRate);
@@ -77,10 +90,15 @@ void AudioConverter::resample(std::span<const float> mono, std::vector<std::int1
         auto consumed = static_cast<spx_uint32_t>(mono.size());
         auto produced = static_cast<spx_uint32_t>(resampled_.size());
         speex_resampler_process_float(resampler_.get(), 0, mono.data(), &consumed, resampled_.data(), &produced);
-        std::transform(resampled_.begin(), resampled_.begin() + produced, std::back_inserter(out), toInt16);
+        std::transform(resampled_.begin(), resampled_.begin() + produced, std::back_inserter(out), fromFloat<Sample>);
         mono = mono.subspan(consumed);
         if (consumed == 0 && produced == 0) break;
     }
 }
+
+template bool AudioConverter::convert(std::span<const float>, AudioFormat, std::vector<std::int16_t>&);
+template bool AudioConverter::convert(std::span<const float>, AudioFormat, std::vector<float>&);
+template void AudioConverter::drain(std::vector<std::int16_t>&);
+template void AudioConverter::drain(std::vector<float>&);
 
 }  // namespace velmora

@@ -1,4 +1,4 @@
-#include "platform/speech/engine_exit_trap.h"
+#include "platform/engine_exit_trap.h"
 
 #include <gtest/gtest.h>
 

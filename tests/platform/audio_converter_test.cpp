@@ -1,4 +1,4 @@
-#include "platform/speech/audio_converter.h"
+#include "platform/audio_converter.h"
 
 #include <gtest/gtest.h>
 

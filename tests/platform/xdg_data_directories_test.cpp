@@ -1,4 +1,4 @@
-#include "platform/speech/xdg_data_directories.h"
+#include "platform/xdg_data_directories.h"
 
 #include <gtest/gtest.h>
 

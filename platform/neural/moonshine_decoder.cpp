@@ -1,0 +1,123 @@
+#include "platform/neural/moonshine_decoder.h"
+
+#include <sherpa-onnx/c-api/c-api.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "platform/neural/engine_log.h"
+#include "platform/neural/tokenizer_vocabulary.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr int sampleRate = 16000;
+
+// The token list sherpa-onnx reads, made from the model's tokenizer in a
+// memory file that lives as long as this object.
+class TokenListFile {
+public:
+    explicit TokenListFile(const std::string& contents) {
+        fd_ = ::memfd_create("velmora-tokens", MFD_CLOEXEC);
+        if (fd_ < 0) return;
+        std::size_t written = 0;
+        while (written < contents.size()) {
+            const auto count = ::write(fd_, contents.data() + written, contents.size() - written);
+            if (count <= 0) {
+                ::close(fd_);
+                fd_ = -1;
+                return;
+            }
+            written += static_cast<std::size_t>(count);
+        }
+        path_ = "/proc/self/fd/" + std::to_string(fd_);
+    }
+    ~TokenListFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    TokenListFile(const TokenListFile&) = delete;
+    TokenListFile& operator=(const TokenListFile&) = delete;
+
+    // Empty when the file could not be made.
+    const std::string& path() const { return path_; }
+
+private:
+    int fd_ = -1;
+    std::string path_;
+};
+
+std::optional<std::string> tokenList(const std::filesystem::path& tokenizer) {
+    std::ifstream in(tokenizer, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!in.good() && !in.eof()) return std::nullopt;
+    const auto vocabulary = readTokenizerVocabulary(bytes);
+    // Three control tokens, then one per byte value, then the learnt ones.
+    if (!vocabulary || vocabulary->size() < 3 + 256) return std::nullopt;
+    return sherpaTokenList(*vocabulary);
+}
+
+}  // namespace
+
+MoonshineDecoder::Loaded MoonshineDecoder::load(const NeuralModelFiles& files, const NeuralSettings& settings) {
+    if (const auto unreadable = firstUnreadableFile(files)) {
+        return {nullptr, "The speech model file " + unreadable->string() + " is missing or unreadable."};
+    }
+    if (auto fault = neuralModelFault(files)) return {nullptr, std::move(*fault)};
+    const auto tokens = tokenList(files.tokenizer);
+    if (!tokens) return {nullptr, "The speech model's tokenizer " + files.tokenizer.string() + " is damaged."};
+    const TokenListFile tokenFile(*tokens);
+    if (tokenFile.path().empty()) return {nullptr, "The speech model's token list could not be made."};
+
+    const std::string encoder = files.encoder.string();
+    const std::string decoder = files.decoder.string();
+    SherpaOnnxOfflineRecognizerConfig config{};
+    config.feat_config.sample_rate = sampleRate;
+    config.feat_config.feature_dim = 80;
+    config.model_config.moonshine.encoder = encoder.c_str();
+    config.model_config.moonshine.merged_decoder = decoder.c_str();
+    config.model_config.tokens = tokenFile.path().c_str();
+    config.model_config.num_threads = settings.threads;
+    config.model_config.provider = "cpu";
+    config.decoding_method = "greedy_search";
+
+    const auto logged = engineLogWrites();
+    const SherpaOnnxOfflineRecognizer* recognizer = SherpaOnnxCreateOfflineRecognizer(&config);
+    if (recognizer == nullptr || engineLogWrites() != logged) {
+        if (recognizer != nullptr) SherpaOnnxDestroyOfflineRecognizer(recognizer);
+        return {nullptr, "The speech model in " + files.encoder.parent_path().string() + " could not be loaded."};
+    }
+    std::unique_ptr<MoonshineDecoder> loaded(new MoonshineDecoder(recognizer));
+    const std::vector<float> quiet(sampleRate / 2, 0.0f);
+    if (!loaded->decode(quiet)) {
+        return {nullptr, "The speech model in " + files.encoder.parent_path().string() + " cannot decode."};
+    }
+    return {std::move(loaded), {}};
+}
+
+MoonshineDecoder::~MoonshineDecoder() { SherpaOnnxDestroyOfflineRecognizer(recognizer_); }
+
+std::optional<std::string> MoonshineDecoder::decode(std::span<const float> samples) {
+    const auto logged = engineLogWrites();
+    const SherpaOnnxOfflineStream* stream = SherpaOnnxCreateOfflineStream(recognizer_);
+    if (stream == nullptr) return std::nullopt;
+    SherpaOnnxAcceptWaveformOffline(stream, sampleRate, samples.data(), static_cast<int32_t>(samples.size()));
+    SherpaOnnxDecodeOfflineStream(recognizer_, stream);
+    const SherpaOnnxOfflineRecognizerResult* result = SherpaOnnxGetOfflineStreamResult(stream);
+    std::optional<std::string> text;
+    if (result != nullptr && result->text != nullptr && engineLogWrites() == logged) {
+        std::string_view words = result->text;
+        const auto first = words.find_first_not_of(' ');
+        words = first == std::string_view::npos ? std::string_view() : words.substr(first);
+        words = words.substr(0, words.find_last_not_of(' ') + 1);
+        text = std::string(words);
+    }
+    if (result != nullptr) SherpaOnnxDestroyOfflineRecognizerResult(result);
+    SherpaOnnxDestroyOfflineStream(stream);
+    return text;
+}
+
+}  // namespace velmora

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/neural/neural_model_files.h"
+#include "platform/neural/neural_settings.h"
+#include "platform/neural/segment_decoder.h"
+
+struct SherpaOnnxOfflineRecognizer;
+
+namespace velmora {
+
+// Moonshine, run by sherpa-onnx's offline recognizer: each decode is one
+// whole stretch of audio, with punctuation and capitals.
+class MoonshineDecoder final : public SegmentDecoder {
+public:
+    struct Loaded {
+        std::unique_ptr<MoonshineDecoder> decoder;
+        std::string error;  // when there is no decoder
+    };
+    // Checks the files, loads the model and decodes a moment of quiet once,
+    // so a model that loads but cannot decode fails here. Needs
+    // captureEngineLog() to have run.
+    static Loaded load(const NeuralModelFiles& files, const NeuralSettings& settings);
+
+    ~MoonshineDecoder() override;
+    MoonshineDecoder(const MoonshineDecoder&) = delete;
+    MoonshineDecoder& operator=(const MoonshineDecoder&) = delete;
+
+    std::optional<std::string> decode(std::span<const float> samples) override;
+
+private:
+    explicit MoonshineDecoder(const SherpaOnnxOfflineRecognizer* recognizer) : recognizer_(recognizer) {}
+
+    const SherpaOnnxOfflineRecognizer* recognizer_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/neural/neural_model_files.h"
+#include "platform/neural/neural_settings.h"
+#include "platform/recognition_worker.h"
+
+namespace velmora {
+
+// Recognises the context's request with the neural engine, on the task's
+// worker thread: loads the model, transcribes the audio as it comes, reports
+// partial results and ends with one final result or one error.
+void recognizeWithNeuralEngine(RecognitionContext& context, const NeuralModelFiles& files,
+                               const NeuralSettings& settings);
+
+}  // namespace velmora

@@ -1,0 +1,36 @@
+#pragma once
+
+namespace velmora {
+
+// How the neural engine cuts speech into utterances and how often it decodes
+// the one still open. The defaults were measured with bench/speech/run,
+// which sweeps these fields.
+struct NeuralSettings {
+    // Audio between two decodes of the open utterance, for partial results.
+    double partialCadenceSeconds = 0.5;
+    // The share of the time the decoder may spend on partial results: after a
+    // decode that took t seconds the next waits at least t / share of audio,
+    // so long utterances cost no more than this share of a core.
+    double partialDecodeShare = 0.4;
+    // The voice activity detector's speech probability threshold.
+    float speechThreshold = 0.5f;
+    // A pause at least this long ends an utterance.
+    double pauseSeconds = 0.5;
+    // Speech shorter than this is not an utterance (a click, a cough).
+    double shortestSpeechSeconds = 0.25;
+    // Audio kept before an utterance's detected onset and after its end.
+    double marginSeconds = 0.2;
+    // How far back from the moment speech is detected an open utterance
+    // starts: the detector needs about this long to be sure.
+    double onsetLookbackSeconds = 0.6;
+    // Speech without a pause is cut at the quietest point of the last
+    // `cutSearchSeconds` once an utterance is this long, so every decode's
+    // cost and memory stay bounded.
+    double longestUtteranceSeconds = 20.0;
+    double cutSearchSeconds = 4.0;
+    // Inference threads for the recognizer and the detector; the host runs
+    // on the same desktop.
+    int threads = 1;
+};
+
+}  // namespace velmora

@@ -1,0 +1,66 @@
+#include "platform/neural/silero_voice_detector.h"
+
+#include <sherpa-onnx/c-api/c-api.h>
+
+#include <algorithm>
+
+#include "platform/neural/engine_log.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr int sampleRate = 16000;
+// The detector's own buffer of speech it has not been asked for, in seconds;
+// spans are taken as soon as they end, so it stays short.
+constexpr float bufferSeconds = 60;
+
+}  // namespace
+
+SileroVoiceDetector::Loaded SileroVoiceDetector::load(const std::filesystem::path& model,
+                                                      const NeuralSettings& settings) {
+    const std::string path = model.string();
+    SherpaOnnxVadModelConfig config{};
+    config.silero_vad.model = path.c_str();
+    config.silero_vad.threshold = settings.speechThreshold;
+    config.silero_vad.min_silence_duration = static_cast<float>(settings.pauseSeconds);
+    config.silero_vad.min_speech_duration = static_cast<float>(settings.shortestSpeechSeconds);
+    config.silero_vad.window_size = 512;
+    config.silero_vad.max_speech_duration = static_cast<float>(settings.longestUtteranceSeconds);
+    config.sample_rate = sampleRate;
+    config.num_threads = settings.threads;
+    config.provider = "cpu";
+
+    const auto logged = engineLogWrites();
+    const SherpaOnnxVoiceActivityDetector* detector = SherpaOnnxCreateVoiceActivityDetector(&config, bufferSeconds);
+    if (detector == nullptr || engineLogWrites() != logged) {
+        if (detector != nullptr) SherpaOnnxDestroyVoiceActivityDetector(detector);
+        return {nullptr, "The voice activity model " + path + " could not be loaded."};
+    }
+    return {std::unique_ptr<SileroVoiceDetector>(new SileroVoiceDetector(detector)), {}};
+}
+
+SileroVoiceDetector::~SileroVoiceDetector() { SherpaOnnxDestroyVoiceActivityDetector(detector_); }
+
+void SileroVoiceDetector::accept(std::span<const float> samples) {
+    SherpaOnnxVoiceActivityDetectorAcceptWaveform(detector_, samples.data(), static_cast<int32_t>(samples.size()));
+}
+
+bool SileroVoiceDetector::hearsSpeech() const { return SherpaOnnxVoiceActivityDetectorDetected(detector_) != 0; }
+
+std::optional<SpeechSpan> SileroVoiceDetector::takeEndedSpeech() {
+    if (SherpaOnnxVoiceActivityDetectorEmpty(detector_)) return std::nullopt;
+    const SherpaOnnxSpeechSegment* segment = SherpaOnnxVoiceActivityDetectorFront(detector_);
+    std::optional<SpeechSpan> span;
+    if (segment != nullptr) {
+        const auto start = static_cast<std::uint64_t>(std::max<std::int64_t>(0, segment->start));
+        span = SpeechSpan{start, start + static_cast<std::uint64_t>(std::max<std::int64_t>(0, segment->n))};
+        SherpaOnnxDestroySpeechSegment(segment);
+    }
+    SherpaOnnxVoiceActivityDetectorPop(detector_);
+    return span;
+}
+
+void SileroVoiceDetector::flush() { SherpaOnnxVoiceActivityDetectorFlush(detector_); }
+
+}  // namespace velmora

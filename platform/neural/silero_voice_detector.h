@@ -1,0 +1,39 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/neural/neural_settings.h"
+#include "platform/neural/voice_detector.h"
+
+struct SherpaOnnxVoiceActivityDetector;
+
+namespace velmora {
+
+// The Silero voice activity detector, run by sherpa-onnx.
+class SileroVoiceDetector final : public VoiceDetector {
+public:
+    struct Loaded {
+        std::unique_ptr<SileroVoiceDetector> detector;
+        std::string error;  // when there is no detector
+    };
+    // Needs captureEngineLog() to have run; the model file checked.
+    static Loaded load(const std::filesystem::path& model, const NeuralSettings& settings);
+
+    ~SileroVoiceDetector() override;
+    SileroVoiceDetector(const SileroVoiceDetector&) = delete;
+    SileroVoiceDetector& operator=(const SileroVoiceDetector&) = delete;
+
+    void accept(std::span<const float> samples) override;
+    bool hearsSpeech() const override;
+    std::optional<SpeechSpan> takeEndedSpeech() override;
+    void flush() override;
+
+private:
+    explicit SileroVoiceDetector(const SherpaOnnxVoiceActivityDetector* detector) : detector_(detector) {}
+
+    const SherpaOnnxVoiceActivityDetector* detector_;
+};
+
+}  // namespace velmora

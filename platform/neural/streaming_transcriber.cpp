@@ -1,0 +1,168 @@
+#include "platform/neural/streaming_transcriber.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace velmora {
+
+namespace {
+
+// The detector is fed this much at a time, so an utterance opens within
+// 32 ms of the detector hearing speech.
+constexpr std::size_t windowSamples = 512;
+
+// A decode of less than this hears nothing worth reporting.
+constexpr std::uint64_t shortestDecodeSamples = 1600;
+
+std::string joined(const std::string& first, const std::string& second) {
+    if (first.empty()) return second;
+    if (second.empty()) return first;
+    return first + ' ' + second;
+}
+
+}  // namespace
+
+StreamingTranscriber::StreamingTranscriber(SegmentDecoder& decoder, VoiceDetector& detector,
+                                           const NeuralSettings& settings, Clock clock, Report report)
+    : decoder_(decoder),
+      detector_(detector),
+      settings_(settings),
+      clock_(std::move(clock)),
+      report_(std::move(report)) {}
+
+bool StreamingTranscriber::process(std::span<const float> samples) {
+    while (!samples.empty()) {
+        const auto window = samples.first(std::min(windowSamples, samples.size()));
+        if (!processWindow(window)) return false;
+        samples = samples.subspan(window.size());
+    }
+    return true;
+}
+
+bool StreamingTranscriber::processWindow(std::span<const float> window) {
+    audio_.insert(audio_.end(), window.begin(), window.end());
+    position_ += window.size();
+    detector_.accept(window);
+
+    while (const auto speech = detector_.takeEndedSpeech()) {
+        if (!endUtterance(*speech)) return false;
+    }
+    if (detector_.hearsSpeech() && !openStart_) {
+        const auto lookback = samples(settings_.onsetLookbackSeconds);
+        openStart_ = std::max({finishedEnd_, audioStart_, position_ > lookback ? position_ - lookback : 0});
+        openDecodedUpTo_ = *openStart_;
+        nextPartialAt_ = position_;
+    }
+    if (openStart_ && position_ - *openStart_ > samples(settings_.longestUtteranceSeconds)) {
+        return cutLongUtterance();
+    }
+    if (!openStart_ && !detector_.hearsSpeech()) {
+        // Speech the detector reports later began at most this long ago.
+        const auto keep = samples(settings_.onsetLookbackSeconds + settings_.marginSeconds);
+        if (position_ > keep) dropAudioBefore(position_ - keep);
+    }
+    return true;
+}
+
+bool StreamingTranscriber::decodeOpenUtteranceIfDue() {
+    if (!openStart_ || position_ < nextPartialAt_) return true;
+    const double started = clock_();
+    auto text = decode(*openStart_, position_);
+    if (!text) return false;
+    const double took = clock_() - started;
+    openDecodedUpTo_ = position_;
+    nextPartialAt_ = position_ + samples(std::max(settings_.partialCadenceSeconds, took / settings_.partialDecodeShare));
+    openText_ = std::move(*text);
+    return update(false);
+}
+
+bool StreamingTranscriber::finish() {
+    detector_.flush();
+    while (const auto speech = detector_.takeEndedSpeech()) {
+        if (!endUtterance(*speech)) return false;
+    }
+    if (!openStart_) return true;
+    // The detector had not yet said it was speech; its words count as they are.
+    return commit(openText_, position_);
+}
+
+bool StreamingTranscriber::endUtterance(SpeechSpan speech) {
+    const auto margin = samples(settings_.marginSeconds);
+    const auto end = std::min(position_, speech.end + margin);
+    // A decode during the pause already heard the whole speech.
+    const bool heardAll = openStart_ && openDecodedUpTo_ >= speech.end && !openText_.empty();
+    if (heardAll) return commit(openText_, end);
+
+    const auto start = std::max({finishedEnd_, audioStart_, speech.start > margin ? speech.start - margin : 0});
+    auto text = decode(start, end);
+    if (!text) return false;
+    return commit(std::move(*text), end);
+}
+
+// Speech without a pause long enough for the detector: the utterance ends at
+// the quietest point near its end, and the rest opens the next.
+bool StreamingTranscriber::cutLongUtterance() {
+    const auto cut = quietestPointBefore(position_);
+    auto text = decode(*openStart_, cut);
+    if (!text) return false;
+    if (!commit(std::move(*text), cut)) return false;
+    openStart_ = cut;
+    openDecodedUpTo_ = cut;
+    nextPartialAt_ = position_;
+    return true;
+}
+
+std::uint64_t StreamingTranscriber::quietestPointBefore(std::uint64_t end) const {
+    const auto window = samples(0.1);
+    const auto searchStart = std::max(*openStart_ + window, end - std::min(end, samples(settings_.cutSearchSeconds)));
+    std::uint64_t best = end;
+    double bestEnergy = std::numeric_limits<double>::max();
+    for (auto at = searchStart; at + window <= end; at += window / 2) {
+        double energy = 0;
+        for (const float sample : audioBetween(at, at + window)) energy += double(sample) * sample;
+        if (energy < bestEnergy) {
+            bestEnergy = energy;
+            best = at + window / 2;
+        }
+    }
+    return best;
+}
+
+bool StreamingTranscriber::commit(std::string text, std::uint64_t end) {
+    finishedText_ = joined(finishedText_, text);
+    finishedEnd_ = std::max(finishedEnd_, end);
+    openStart_.reset();
+    openText_.clear();
+    dropAudioBefore(finishedEnd_);
+    return update(true);
+}
+
+std::optional<std::string> StreamingTranscriber::decode(std::uint64_t start, std::uint64_t end) {
+    if (end < start + shortestDecodeSamples) return std::string();
+    auto text = decoder_.decode(audioBetween(start, end));
+    if (!text) decoderFailed_ = true;
+    return text;
+}
+
+bool StreamingTranscriber::update(bool isRevision) {
+    auto transcript = joined(finishedText_, openText_);
+    if (transcript == transcript_) return true;
+    transcript_ = std::move(transcript);
+    return report_(transcript_, isRevision);
+}
+
+std::span<const float> StreamingTranscriber::audioBetween(std::uint64_t start, std::uint64_t end) const {
+    start = std::clamp(start, audioStart_, position_);
+    end = std::clamp(end, start, position_);
+    return std::span(audio_).subspan(start - audioStart_, end - start);
+}
+
+void StreamingTranscriber::dropAudioBefore(std::uint64_t position) {
+    if (position <= audioStart_) return;
+    const auto count = std::min<std::uint64_t>(position - audioStart_, audio_.size());
+    audio_.erase(audio_.begin(), audio_.begin() + static_cast<std::ptrdiff_t>(count));
+    audioStart_ += count;
+}
+
+}  // namespace velmora

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/neural/neural_settings.h"
+#include "platform/neural/segment_decoder.h"
+#include "platform/neural/voice_detector.h"
+
+namespace velmora {
+
+// Live transcription with a model that decodes whole stretches of audio.
+//
+// The detector cuts the audio into utterances at pauses. While an utterance
+// is open, its audio so far is decoded again every so often (never while a
+// backlog waits: the newest audio replaces any decode that would have been
+// due meanwhile), and the transcript reports those words. When it ends, it is
+// decoded once more as a whole, and its words join the finished ones. The
+// transcript is the finished utterances' words followed by the open one's,
+// separated by single spaces, as the model wrote them (punctuation and
+// capitals included).
+//
+// Used on one thread. Every method returns false when the work must stop:
+// the decoder failed (`decoderFailed()`), or `report` said so.
+class StreamingTranscriber {
+public:
+    static constexpr std::uint32_t sampleRate = 16000;
+
+    // Called with the whole transcript when it changed; `isRevision` when the
+    // change only revises speech that had ended. False: stop.
+    using Report = std::function<bool(const std::string& transcript, bool isRevision)>;
+    // Seconds on a steady clock: how long decodes take.
+    using Clock = std::function<double()>;
+
+    StreamingTranscriber(SegmentDecoder& decoder, VoiceDetector& detector, const NeuralSettings& settings,
+                         Clock clock, Report report);
+
+    // Takes the next 16 kHz samples; decodes utterances they end.
+    bool process(std::span<const float> samples);
+    // Decodes the open utterance when a partial result is due. Call when no
+    // more audio waits.
+    bool decodeOpenUtteranceIfDue();
+    // The audio has ended: the open utterance is decoded a last time unless
+    // its last decode already heard all of it.
+    bool finish();
+
+    const std::string& transcript() const { return transcript_; }
+    bool decoderFailed() const { return decoderFailed_; }
+
+private:
+    std::uint64_t samples(double seconds) const { return static_cast<std::uint64_t>(seconds * sampleRate); }
+    std::span<const float> audioBetween(std::uint64_t start, std::uint64_t end) const;
+    bool processWindow(std::span<const float> window);
+    bool endUtterance(SpeechSpan speech);
+    bool cutLongUtterance();
+    std::uint64_t quietestPointBefore(std::uint64_t end) const;
+    // Finishes the open utterance with `text`, its audio up to `end`.
+    bool commit(std::string text, std::uint64_t end);
+    std::optional<std::string> decode(std::uint64_t start, std::uint64_t end);
+    bool update(bool isRevision);
+    void dropAudioBefore(std::uint64_t position);
+
+    SegmentDecoder& decoder_;
+    VoiceDetector& detector_;
+    const NeuralSettings& settings_;
+    Clock clock_;
+    Report report_;
+
+    std::vector<float> audio_;       // the audio from `audioStart_` on
+    std::uint64_t audioStart_ = 0;   // sample index of audio_[0]
+    std::uint64_t position_ = 0;     // samples taken so far
+    std::uint64_t finishedEnd_ = 0;  // where the last finished utterance's audio ends
+
+    std::optional<std::uint64_t> openStart_;  // the open utterance, for partial results
+    std::string openText_;
+    std::uint64_t openDecodedUpTo_ = 0;
+    std::uint64_t nextPartialAt_ = 0;
+
+    std::string finishedText_;
+    std::string transcript_;
+    bool decoderFailed_ = false;
+};
+
+}  // namespace velmora
