@@ -4,7 +4,7 @@
 
 #include "platform/recognition_request.h"
 
-namespace velmora {
+namespace velmora::testing {
 namespace {
 
 AudioFragment fragmentOf(const std::vector<float>& samples, AudioFormat format) {
@@ -112,4 +112,4 @@ TEST(RecognitionRequest, InterruptWakesABlockedConsumer) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::testing

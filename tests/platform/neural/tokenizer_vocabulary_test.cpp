@@ -6,7 +6,7 @@
 #include <iterator>
 #include <sstream>
 
-namespace velmora {
+namespace velmora::testing {
 namespace {
 
 std::string englishTokenizer() {
@@ -65,4 +65,4 @@ TEST(TokenizerVocabulary, TwoByteLengthsCarryTheLowSevenBitsFirst) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::testing

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace velmora {
+namespace velmora::testing {
 namespace {
 
 constexpr std::size_t lead = 4800;  // 30 frames of 10 ms
@@ -79,4 +79,4 @@ TEST(SpeechOnsetEdges, TheSameSpeechAfterMoreOrLessQuietGivesTheSameAudio) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::testing

@@ -6,7 +6,7 @@
 #include <future>
 #include <thread>
 
-namespace velmora {
+namespace velmora::testing {
 namespace {
 
 // A running mainloop of the test's own; no server needed.
@@ -73,4 +73,4 @@ TEST_F(PulseLoopLockTest, AnotherLoopsLockIsNotThisOne) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::testing

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/audio_format.h"
-#include "tests/speech/support/recordings.h"
+#include "tests/platform/speech/support/recordings.h"
 
 namespace velmora::testing {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace velmora {
+namespace velmora::testing {
 namespace {
 
 std::vector<std::int16_t> samples(std::size_t count, std::int16_t value) { return std::vector<std::int16_t>(count, value); }
@@ -36,4 +36,4 @@ TEST(UtteranceAudio, ANewUtteranceStartsEmpty) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::testing

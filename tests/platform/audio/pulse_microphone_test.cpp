@@ -14,19 +14,15 @@
 
 #include "platform/audio/pulse_loop_lock.h"
 
-#include "tests/audio/microphone_answer.h"
-#include "tests/audio/recording_sink.h"
-#include "tests/audio/test_environment.h"
+#include "tests/platform/audio/microphone_answer.h"
+#include "tests/platform/audio/recording_sink.h"
+#include "tests/platform/audio/test_environment.h"
 #include "tests/support/virtual_microphone.h"
 
-namespace velmora {
+namespace velmora::testing {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::answerOf;
-using testing::CapturedAudio;
-using testing::RecordingSink;
-using velmora::testing::VirtualMicrophone;
 using Kind = VirtualMicrophone::Kind;
 
 const std::string noAnswer = "the audio server did not answer in time";
@@ -324,4 +320,4 @@ TEST(PulseMicrophoneTest, MicrophoneGoneBeforeTheServerAnswersIsLeftAlone) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::testing

@@ -1,4 +1,4 @@
-#include "tests/speech/support/linked_model.h"
+#include "tests/platform/speech/support/linked_model.h"
 
 #include <unistd.h>
 

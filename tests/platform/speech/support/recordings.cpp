@@ -1,4 +1,4 @@
-#include "tests/speech/support/recordings.h"
+#include "tests/platform/speech/support/recordings.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "tests/speech/support/microphone_audio.h"
+#include "tests/platform/speech/support/microphone_audio.h"
 
 #include <cstdio>
 #include <string>

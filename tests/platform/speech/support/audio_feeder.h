@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "platform/audio_format.h"
-#include "tests/speech/support/microphone_audio.h"
+#include "tests/platform/speech/support/microphone_audio.h"
 
 namespace velmora::testing {
 

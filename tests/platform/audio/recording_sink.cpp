@@ -1,4 +1,4 @@
-#include "tests/audio/recording_sink.h"
+#include "tests/platform/audio/recording_sink.h"
 
 #include <chrono>
 

@@ -9,13 +9,13 @@
 
 #include "platform/local_speech_service.h"
 #include "platform/xdg_data_directories.h"
-#include "tests/speech/support/audio_feeder.h"
-#include "tests/speech/support/linked_model.h"
-#include "tests/speech/support/microphone_audio.h"
-#include "tests/speech/support/recordings.h"
-#include "tests/speech/support/result_log.h"
+#include "tests/platform/speech/support/audio_feeder.h"
+#include "tests/platform/speech/support/linked_model.h"
+#include "tests/platform/speech/support/microphone_audio.h"
+#include "tests/platform/speech/support/recordings.h"
+#include "tests/platform/speech/support/result_log.h"
 
-namespace velmora {
+namespace velmora::testing {
 namespace {
 
 namespace fs = std::filesystem;
@@ -202,4 +202,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::testing

@@ -1,4 +1,4 @@
-#include "tests/speech/support/result_log.h"
+#include "tests/platform/speech/support/result_log.h"
 
 #include <algorithm>
 #include <condition_variable>

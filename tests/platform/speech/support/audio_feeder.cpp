@@ -1,4 +1,4 @@
-#include "tests/speech/support/audio_feeder.h"
+#include "tests/platform/speech/support/audio_feeder.h"
 
 #include <algorithm>
 #include <chrono>

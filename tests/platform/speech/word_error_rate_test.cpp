@@ -1,4 +1,4 @@
-#include "tests/speech/support/word_error_rate.h"
+#include "tests/platform/speech/support/word_error_rate.h"
 
 #include <gtest/gtest.h>
 

@@ -14,10 +14,10 @@
 #include <optional>
 
 #include "platform/audio/pulse_socket_access.h"
-#include "tests/audio/test_environment.h"
+#include "tests/platform/audio/test_environment.h"
 #include "tests/support/virtual_microphone.h"
 
-namespace velmora {
+namespace velmora::testing {
 namespace {
 
 using namespace std::chrono_literals;
@@ -180,4 +180,4 @@ INSTANTIATE_TEST_SUITE_P(Refusals, ForeignServerTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::testing

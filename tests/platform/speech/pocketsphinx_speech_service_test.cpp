@@ -16,17 +16,16 @@
 #include "platform/model_locator.h"
 #include "platform/speech/pocketsphinx_speech_recognizer.h"
 #include "platform/xdg_data_directories.h"
-#include "tests/speech/support/audio_feeder.h"
-#include "tests/speech/support/microphone_audio.h"
-#include "tests/speech/support/recordings.h"
-#include "tests/speech/support/result_log.h"
-#include "tests/speech/support/word_error_rate.h"
+#include "tests/platform/speech/support/audio_feeder.h"
+#include "tests/platform/speech/support/microphone_audio.h"
+#include "tests/platform/speech/support/recordings.h"
+#include "tests/platform/speech/support/result_log.h"
+#include "tests/platform/speech/support/word_error_rate.h"
 
-namespace velmora {
+namespace velmora::testing {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::ResultLog;
 
 constexpr auto generousTimeout = std::chrono::seconds(120);
 
@@ -413,4 +412,4 @@ INSTANTIATE_TEST_SUITE_P(Recorded48kHz, AlsaPrompts, ::testing::ValuesIn(testing
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::testing

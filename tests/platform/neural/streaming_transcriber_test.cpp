@@ -5,7 +5,7 @@
 #include <deque>
 #include <vector>
 
-namespace velmora {
+namespace velmora::testing {
 namespace {
 
 constexpr double rate = StreamingTranscriber::sampleRate;
@@ -226,4 +226,4 @@ TEST_F(StreamingTranscriberTest, SilenceAloneDecodesNothing) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::testing

@@ -4,13 +4,13 @@
 
 #include "platform/local_speech_service.h"
 #include "platform/xdg_data_directories.h"
-#include "tests/speech/support/audio_feeder.h"
-#include "tests/speech/support/microphone_audio.h"
-#include "tests/speech/support/recordings.h"
-#include "tests/speech/support/result_log.h"
+#include "tests/platform/speech/support/audio_feeder.h"
+#include "tests/platform/speech/support/microphone_audio.h"
+#include "tests/platform/speech/support/recordings.h"
+#include "tests/platform/speech/support/result_log.h"
 #include "tests/support/child_run.h"
 
-namespace velmora {
+namespace velmora::testing {
 namespace {
 
 // In this test program the engine ends the process as soon as it is given
@@ -39,4 +39,4 @@ TEST(ExitingEngine, IsReportedAsARecognitionErrorAndTheProcessLivesOn) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::testing

@@ -12,7 +12,7 @@
 #include "platform/speech/senone_dump.h"
 #include "platform/speech/sphinx_parameter_file.h"
 
-namespace velmora {
+namespace velmora::testing {
 namespace {
 
 namespace fs = std::filesystem;
@@ -190,4 +190,4 @@ TEST(LanguageModelFile, AcceptsTrieModelsOfTheirExactSize) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::testing

@@ -8,17 +8,16 @@
 #include <fstream>
 #include <iostream>
 
-#include "tests/speech/support/audio_feeder.h"
-#include "tests/speech/support/microphone_audio.h"
-#include "tests/speech/support/recordings.h"
-#include "tests/speech/support/result_log.h"
-#include "tests/speech/support/word_error_rate.h"
+#include "tests/platform/speech/support/audio_feeder.h"
+#include "tests/platform/speech/support/microphone_audio.h"
+#include "tests/platform/speech/support/recordings.h"
+#include "tests/platform/speech/support/result_log.h"
+#include "tests/platform/speech/support/word_error_rate.h"
 
-namespace velmora {
+namespace velmora::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ResultLog;
 
 constexpr auto generousTimeout = std::chrono::seconds(120);
 const fs::path englishModel = VELMORA_ENGLISH_MODEL;
@@ -214,4 +213,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::testing

@@ -1,4 +1,4 @@
-#include "tests/audio/microphone_answer.h"
+#include "tests/platform/audio/microphone_answer.h"
 
 #include <chrono>
 #include <future>

@@ -1,4 +1,4 @@
-#include "tests/audio/test_environment.h"
+#include "tests/platform/audio/test_environment.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
