@@ -14,16 +14,17 @@ namespace velmora {
 
 void runDictation(const Locale& locale, pid_t host) {
     // Process-wide, never destroyed: the process only ends through an exit.
+    static const DictationTimings timings;
     static auto* mainQueue = new AsioMainQueue();
     static auto* dictation = new std::shared_ptr<Dictation>(
-        std::make_shared<Dictation>(locale, linuxPlatform(*mainQueue)));
+        std::make_shared<Dictation>(locale, linuxPlatform(*mainQueue), timings));
 
     const Work requestStop = [] { (*dictation)->stop(); };
     installSignalStopTriggers(*mainQueue, requestStop);
     // A signal held back since the start is reported now, as queue work.
     releaseStopSignals();
     startControlReader(*mainQueue, requestStop);
-    watchParent(*mainQueue, host, requestStop);
+    watchParent(*mainQueue, host, timings.parentWatch, requestStop);
     mainQueue->async([] { (*dictation)->begin(); });
     mainQueue->runForever();
 }

@@ -4,7 +4,7 @@
 
 #include "platform/audio/capture_settings.h"
 #include "platform/audio/linux_permissions.h"
-#include "platform/audio/pulse_audio_engine.h"
+#include "platform/audio/pulse_microphone.h"
 #include "platform/audio/pulse_connection.h"
 #include "platform/local_speech_service.h"
 #include "platform/system_calendar_clock.h"
@@ -32,7 +32,7 @@ PlatformServices linuxPlatform(MainQueue& mainQueue) {
     static auto* audioServer = new PulseConnection(capture.answerTimeout);
     static auto* permissions = new LinuxPermissions(*audioServer);
     return PlatformServices{mainQueue, *clock, *speech, *permissions,
-                            [] { return std::make_unique<PulseAudioEngine>(*audioServer, capture); }};
+                            [] { return std::make_unique<PulseMicrophone>(*audioServer, capture); }};
 }
 
 }  // namespace velmora

@@ -6,15 +6,14 @@
 
 namespace velmora {
 
-void watchParent(MainQueue& queue, pid_t parent, Work requestStop) {
+void watchParent(MainQueue& queue, pid_t parent, std::chrono::milliseconds interval, Work requestStop) {
     // Process-wide, never destroyed, like the run it watches over.
     static auto* timer = new std::unique_ptr<RepeatingTimer>();
-    *timer = queue.startRepeatingTimer(parentCheckInterval, parentCheckInterval,
-                                       [parent, requestStop = std::move(requestStop)] {
-                                           if (::getppid() == parent) return;
-                                           (*timer)->cancel();
-                                           requestStop();
-                                       });
+    *timer = queue.startRepeatingTimer(interval, interval, [parent, requestStop = std::move(requestStop)] {
+        if (::getppid() == parent) return;
+        (*timer)->cancel();
+        requestStop();
+    });
 }
 
 }  // namespace velmora

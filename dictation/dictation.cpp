@@ -1,11 +1,203 @@
 #include "dictation/dictation.h"
 
+#include "events/emit.h"
+#include "events/records.h"
+#include "platform/process_exit.h"
+#include "platform/unicode_text.h"
+
 namespace velmora {
 
-Dictation::Dictation(Locale locale, PlatformServices platform)
+Dictation::Dictation(Locale locale, PlatformServices platform, DictationTimings timings)
     : platform(std::move(platform)),
+      timings(timings),
       locale(std::move(locale)),
-      engine(this->platform.makeAudioEngine()),
+      engine(this->platform.makeMicrophone()),
       lastChange(this->platform.clock.now()) {}
+
+// --- Permissions: the recognizer, then speech recognition, then the microphone.
+
+void Dictation::begin() {
+    assertOnMainQueue();
+    Recognizer recognizer = platform.speech.recognizer(locale);
+    if (!recognizer || !recognizer->supportsOnDeviceRecognition()) {
+        fail(codes::onDeviceUnavailable, messages::onDeviceUnavailableFor(locale.identifier));
+        return;
+    }
+    // The answer is acted on in a later turn, even when it is already known.
+    platform.permissions.requestSpeechAuthorization(onMain(&Dictation::speechAuthorizationAnswered, recognizer));
+}
+
+void Dictation::speechAuthorizationAnswered(SpeechAuthorizationStatus status, const Recognizer& recognizer) {
+    assertOnMainQueue();
+    if (status == SpeechAuthorizationStatus::authorized) {
+        requestMicrophone(recognizer);
+    } else {
+        fail(codes::permissionDenied, messages::speechRecognitionOff);
+    }
+}
+
+void Dictation::requestMicrophone(const Recognizer& recognizer) {
+    switch (platform.permissions.microphoneAuthorizationStatus()) {
+        case MicrophoneAuthorizationStatus::notDetermined:
+            platform.permissions.requestMicrophoneAccess(onMain(&Dictation::microphoneAccessAnswered, recognizer));
+            return;
+        case MicrophoneAuthorizationStatus::authorized:
+            listen(recognizer);
+            return;
+        default:
+            fail(codes::permissionDenied, messages::microphoneOff);
+            return;
+    }
+}
+
+void Dictation::microphoneAccessAnswered(bool granted, const Recognizer& recognizer) {
+    assertOnMainQueue();
+    if (granted) {
+        listen(recognizer);
+    } else {
+        fail(codes::permissionDenied, messages::microphoneOff);
+    }
+}
+
+// --- Listening: the microphone opened and started, the recognition task, "ready".
+// The audio system answers on threads of its own; each answer comes back as
+// work on the main queue, which stays free meanwhile, so a stop before
+// listening has begun ends the run at once however long the answer takes.
+
+void Dictation::listen(const Recognizer& recognizer) {
+    if (!recognizer->isAvailable()) {
+        fail(codes::onDeviceUnavailable, messages::recognizerUnavailable);
+        return;
+    }
+    engine->open(onMain(&Dictation::microphoneOpened, recognizer));
+}
+
+void Dictation::microphoneOpened(const std::optional<std::string>& error, const AudioFormat& format,
+                                 const Recognizer& recognizer) {
+    assertOnMainQueue();
+    if (error) {
+        fail(codes::audioFailed, messages::microphoneNotOpened(*error));
+        return;
+    }
+    auto newRequest = std::make_shared<RecognitionRequest>();
+    newRequest->setShouldReportPartialResults(true);
+    newRequest->setCapitalises(true);
+
+    // Written so that a sample rate that is not a number fails too.
+    if (!(format.sampleRate > 0) || format.channelCount == 0) {
+        fail(codes::audioFailed, messages::noMicrophoneInput);
+        return;
+    }
+
+    // The microphone holds the request itself, never this object.
+    engine->start(newRequest, onMain(&Dictation::engineStarted, recognizer, newRequest));
+}
+
+void Dictation::engineStarted(const std::optional<std::string>& error, const Recognizer& recognizer,
+                              const std::shared_ptr<RecognitionRequest>& newRequest) {
+    assertOnMainQueue();
+    if (error) {
+        fail(codes::audioFailed, messages::microphoneNotOpened(*error));
+        return;
+    }
+    request = newRequest;
+    task = recognizer->recognitionTask(newRequest, onMain(&Dictation::receive));
+    startSilenceTimer();
+    emit(records::ready());
+}
+
+// --- Transcript updates: the one place that decides whether the transcript
+// changed (canonically equal texts are the same), and whether the change is
+// news. Recognizers pass on every result as it comes.
+
+void Dictation::receive(const std::optional<RecognitionResult>& result, const std::optional<RecognitionError>& error) {
+    assertOnMainQueue();
+    if (finished) return;
+
+    if (result) {
+        const std::string& transcript = result->bestTranscription.formattedString;
+        if (!canonicallyEqual(transcript, text)) {
+            // A revision of words already heard brings no new speech: the
+            // pause goes on. The first words are news however they come.
+            const bool news = !result->isRevision || text.empty();
+            text = transcript;
+            if (news) {
+                lastChange = platform.clock.now();
+                silenceSent = false;
+            }
+            if (!result->isFinal) emit(records::partial(text));
+        }
+        if (result->isFinal) {
+            complete();
+            return;
+        }
+    }
+
+    if (!error) return;
+    if (!stopping && text.empty()) {
+        fail(codes::recognitionFailed, messages::recognitionStopped);
+        return;
+    }
+    complete();
+}
+
+// --- Silence: one "silence" per pause after some speech.
+
+void Dictation::startSilenceTimer() {
+    timer = platform.mainQueue.startRepeatingTimer(timings.silenceTick, timings.silenceTick,
+                                                   [weak = weak_from_this()] {
+                                                       if (auto self = weak.lock()) self->checkSilence();
+                                                   });
+}
+
+void Dictation::checkSilence() {
+    assertOnMainQueue();
+    if (stopping || silenceSent || text.empty()) return;
+    if (platform.clock.now() - lastChange < timings.silenceThreshold) return;
+    silenceSent = true;
+    emit(records::silence());
+}
+
+// --- Finishing: the stop, and the one terminal record.
+
+void Dictation::stop() {
+    assertOnMainQueue();
+    if (stopping || finished) return;
+    stopping = true;
+    if (!request) {
+        complete();
+        return;
+    }
+    if (engine->isRunning()) engine->stop();
+    request->endAudio();
+    // The forced finish guards on `finished` alone, exactly as complete() does.
+    platform.mainQueue.asyncAfter(timings.forcedFinish, [weak = weak_from_this()] {
+        if (auto self = weak.lock()) self->complete();
+    });
+}
+
+void Dictation::complete() {
+    assertOnMainQueue();
+    if (finished) return;
+    finished = true;
+    emit(records::final(text));
+    cleanup();
+    exitProcess(0);
+}
+
+void Dictation::fail(const std::string& code, const std::string& message) {
+    assertOnMainQueue();
+    if (finished) return;
+    finished = true;
+    emit(records::error(code, message));
+    cleanup();
+    exitProcess(1);
+}
+
+void Dictation::cleanup() {
+    if (timer) timer->cancel();
+    if (engine->isRunning()) engine->stop();
+    if (task) task->cancel();
+}
 
 }  // namespace velmora

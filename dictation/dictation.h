@@ -2,10 +2,12 @@
 
 #include <cassert>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "dictation/dictation_timings.h"
 #include "platform/locale.h"
 #include "platform/platform_services.h"
 
@@ -14,10 +16,11 @@ namespace velmora {
 // One dictation run, from the permission checks to its one terminal record
 // and the exit. Every operation and every field access happens on the main
 // queue, so nothing is locked and the flags are plain booleans; the platform's
-// answers arrive as queue work. Each entry point asserts that contract.
+// answers arrive as queue work (`onMain`). Each entry point asserts that
+// contract. The operations are declared, and defined, in the run's order.
 class Dictation final : public std::enable_shared_from_this<Dictation> {
 public:
-    Dictation(Locale locale, PlatformServices platform);
+    Dictation(Locale locale, PlatformServices platform, DictationTimings timings = {});
     Dictation(const Dictation&) = delete;
     Dictation& operator=(const Dictation&) = delete;
 
@@ -28,27 +31,43 @@ public:
 
 private:
     using Recognizer = std::shared_ptr<SpeechRecognizer>;
-    static constexpr int inputBus = 0;
 
+    // Permissions.
     void speechAuthorizationAnswered(SpeechAuthorizationStatus status, const Recognizer& recognizer);
     void requestMicrophone(const Recognizer& recognizer);
     void microphoneAccessAnswered(bool granted, const Recognizer& recognizer);
+    // Listening.
     void listen(const Recognizer& recognizer);
-    void audioPrepared(const std::optional<std::string>& error, const Recognizer& recognizer);
+    void microphoneOpened(const std::optional<std::string>& error, const AudioFormat& format,
+                          const Recognizer& recognizer);
     void engineStarted(const std::optional<std::string>& error, const Recognizer& recognizer,
                        const std::shared_ptr<RecognitionRequest>& newRequest);
+    // Transcript updates and silence.
     void receive(const std::optional<RecognitionResult>& result, const std::optional<RecognitionError>& error);
     void startSilenceTimer();
     void checkSilence();
+    // Finishing.
     void complete();
     void fail(const std::string& code, const std::string& message);
     void cleanup();
+
+    // A callback for the platform: called with its answer on any thread, it
+    // runs `step(answer..., bound...)` in a later main-queue turn, keeping
+    // this object alive until then.
+    template <class... Bound>
+    auto onMain(auto step, Bound... bound) {
+        return [self = shared_from_this(), step, bound...](auto... answer) {
+            self->platform.mainQueue.async(
+                [self, step, bound..., answer...] { std::invoke(step, *self, answer..., bound...); });
+        };
+    }
     void assertOnMainQueue() const { assert(platform.mainQueue.isCurrent()); }
 
     PlatformServices platform;
+    const DictationTimings timings;
 
     const Locale locale;
-    const std::unique_ptr<AudioEngine> engine;
+    const std::unique_ptr<Microphone> engine;  // the run's audio input
     std::shared_ptr<RecognitionRequest> request;  // set once capture runs: listening has begun
     std::unique_ptr<RecognitionTask> task;
     std::unique_ptr<RepeatingTimer> timer;

@@ -11,18 +11,19 @@ struct AudioFormat {
     std::uint32_t channelCount = 0;
 };
 
-// One captured buffer, valid only during the call that hands it over.
-struct AudioBuffer {
-    const float* samples = nullptr;  // frameLength * format.channelCount values
-    std::uint32_t frameLength = 0;
+// One fragment of captured audio, as the audio system handed it over; valid
+// only during the call that passes it on.
+struct AudioFragment {
+    const float* samples = nullptr;  // frames * format.channelCount values
+    std::uint32_t frames = 0;
     AudioFormat format;
 };
 
-// Where an input tap delivers audio, called on the audio thread.
+// Where a running microphone delivers its audio, called on the audio thread.
 class AudioSink {
 public:
     virtual ~AudioSink() = default;
-    virtual void append(const AudioBuffer& buffer) = 0;
+    virtual void append(const AudioFragment& fragment) = 0;
     // Capture ended for good (device unplugged, server gone).
     virtual void captureFailed(const std::string& description) = 0;
 };

@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/audio_engine.h"
+#include "platform/microphone.h"
 #include "platform/main_queue.h"
 #include "platform/permissions.h"
 #include "platform/speech_recognizer.h"
@@ -17,7 +17,7 @@ struct PlatformServices {
     CalendarClock& clock;
     SpeechService& speech;
     Permissions& permissions;
-    std::function<std::unique_ptr<AudioEngine>()> makeAudioEngine;
+    std::function<std::unique_ptr<Microphone>()> makeMicrophone;
 };
 
 }  // namespace velmora

@@ -2,16 +2,16 @@
 
 namespace velmora {
 
-void RecognitionRequest::append(const AudioBuffer& buffer) {
-    const std::size_t count = std::size_t{buffer.frameLength} * buffer.format.channelCount;
+void RecognitionRequest::append(const AudioFragment& fragment) {
+    const std::size_t count = std::size_t{fragment.frames} * fragment.format.channelCount;
     {
         std::lock_guard lock(mutex_);
         if (ended_ || interrupted_) return;
-        const double backlogLimit = buffer.format.sampleRate * buffer.format.channelCount * maxBacklog.count();
+        const double backlogLimit = fragment.format.sampleRate * fragment.format.channelCount * maxBacklog.count();
         if (static_cast<double>(pending_.size() + count) > backlogLimit) return;
-        format_ = buffer.format;
-        pending_.insert(pending_.end(), buffer.samples, buffer.samples + count);
-        if (buffer.format.sampleRate > 0) secondsAppended_ += buffer.frameLength / buffer.format.sampleRate;
+        format_ = fragment.format;
+        pending_.insert(pending_.end(), fragment.samples, fragment.samples + count);
+        if (fragment.format.sampleRate > 0) secondsAppended_ += fragment.frames / fragment.format.sampleRate;
     }
     changed_.notify_one();
 }

@@ -11,9 +11,10 @@
 
 namespace velmora {
 
-// A recognition request fed with microphone buffers. The audio thread appends;
-// the recognition task takes the audio on its own thread and converts it there,
-// so appending stays a copy into a reused buffer. Audio appended before a task
+// A recognition request fed with the microphone's fragments. The audio thread
+// appends each fragment as it comes; the recognition task takes the audio on
+// its own thread, converts it there and feeds its engine in whatever pieces
+// that wants, so appending stays a copy into a reused buffer. Audio appended before a task
 // exists is kept until the task takes it, up to `maxBacklog`: a recognizer that
 // stops taking (stalled, or far slower than real time) loses the newest audio
 // rather than making memory grow without end.
@@ -25,16 +26,14 @@ public:
     static constexpr std::chrono::milliseconds maxTake{500};
 
     void setShouldReportPartialResults(bool value) { shouldReportPartialResults_ = value; }
-    void setRequiresOnDeviceRecognition(bool value) { requiresOnDeviceRecognition_ = value; }
     // The transcript's first letter and the pronoun "I" in upper case.
     // pocketsphinx writes neither case nor punctuation, so this is all it
     // can do; the neural engine writes both itself.
     void setCapitalises(bool value) { capitalises_ = value; }
     bool shouldReportPartialResults() const { return shouldReportPartialResults_; }
-    bool requiresOnDeviceRecognition() const { return requiresOnDeviceRecognition_; }
     bool capitalises() const { return capitalises_; }
 
-    void append(const AudioBuffer& buffer) override;
+    void append(const AudioFragment& fragment) override;
     void captureFailed(const std::string& description) override;
     // No more audio comes.
     void endAudio();
@@ -61,7 +60,6 @@ public:
 
 private:
     bool shouldReportPartialResults_ = false;
-    bool requiresOnDeviceRecognition_ = false;
     bool capitalises_ = false;
 
     mutable std::mutex mutex_;

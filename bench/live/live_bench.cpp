@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "bench/live/trimmed_speech.h"
-#include "tests/speech/support/recordings.h"
-#include "tests/speech/support/word_error_rate.h"
+#include "tests/platform/speech/support/recordings.h"
+#include "tests/platform/speech/support/word_error_rate.h"
 #include "tests/support/tool_process.h"
 #include "tests/support/virtual_microphone.h"
 

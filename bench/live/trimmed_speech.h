@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/speech/support/recordings.h"
+#include "tests/platform/speech/support/recordings.h"
 
 namespace velmora::bench {
 

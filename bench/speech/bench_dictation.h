@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/speech_recognizer.h"
-#include "tests/speech/support/microphone_audio.h"
+#include "tests/platform/speech/support/microphone_audio.h"
 
 namespace velmora::bench {
 

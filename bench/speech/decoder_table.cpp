@@ -4,8 +4,8 @@
 
 #include "bench/speech/bench_dictation.h"
 #include "platform/speech/pocketsphinx_speech_recognizer.h"
-#include "tests/speech/support/microphone_audio.h"
-#include "tests/speech/support/word_error_rate.h"
+#include "tests/platform/speech/support/microphone_audio.h"
+#include "tests/platform/speech/support/word_error_rate.h"
 
 namespace velmora::bench {
 namespace {

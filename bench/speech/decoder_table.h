@@ -5,7 +5,7 @@
 
 #include "platform/speech/decoder_settings.h"
 #include "platform/speech/model_files.h"
-#include "tests/speech/support/recordings.h"
+#include "tests/platform/speech/support/recordings.h"
 
 namespace velmora::bench {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "tests/speech/support/recordings.h"
+#include "tests/platform/speech/support/recordings.h"
 
 namespace velmora::bench {
 

@@ -20,10 +20,10 @@
 #include "platform/model_locator.h"
 #include "platform/local_speech_service.h"
 #include "platform/xdg_data_directories.h"
-#include "tests/speech/support/audio_feeder.h"
-#include "tests/speech/support/microphone_audio.h"
-#include "tests/speech/support/recordings.h"
-#include "tests/speech/support/word_error_rate.h"
+#include "tests/platform/speech/support/audio_feeder.h"
+#include "tests/platform/speech/support/microphone_audio.h"
+#include "tests/platform/speech/support/recordings.h"
+#include "tests/platform/speech/support/word_error_rate.h"
 
 namespace velmora::bench {
 namespace {

@@ -43,10 +43,12 @@ PulseConnection::~PulseConnection() {
 }
 
 pa_context* PulseConnection::context() const {
+    assertLoopLockHeld(loop_);
     return outcome_ == PA_OK && pa_context_get_state(context_) == PA_CONTEXT_READY ? context_ : nullptr;
 }
 
 void PulseConnection::connect(Answer done) {
+    assertLoopLockHeld(loop_);
     if (!loop_) return done(PA_ERR_INTERNAL);
     if (outcome_) {
         // A connection that was ready and has since failed (the server went away).

@@ -15,8 +15,8 @@ namespace velmora {
 // The process's client connection to the PulseAudio server (PipeWire serves
 // the same protocol), driven by its own mainloop thread. Nothing here waits:
 // answers arrive in callbacks on the mainloop thread, with the loop lock held.
-// Every call except the constructor and destructor needs the loop lock
-// (PulseLoopLock). Errors are PA_ERR_* codes; pa_strerror describes them.
+// Every call except the constructor, the destructor, `loop` and
+// `answerTimeout` needs the loop lock (PulseLoopLock; asserted). Errors are PA_ERR_* codes; pa_strerror describes them.
 class PulseConnection {
 public:
     using Answer = std::function<void(int error)>;

@@ -22,7 +22,7 @@ MicrophoneAuthorizationStatus microphoneStatusForSocket(int socketError);
 
 // Whether a server's answer to our connection lets this user capture: only a
 // refusal in its handshake (PA_ERR_ACCESS) does not. No server, or a server
-// that does not answer, is for the audio engine to report.
+// that does not answer, is for the microphone to report.
 bool serverGrantsMicrophone(int pulseError);
 
 }  // namespace velmora

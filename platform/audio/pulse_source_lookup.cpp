@@ -1,13 +1,17 @@
 #include "platform/audio/pulse_source_lookup.h"
 
+#include "platform/audio/pulse_loop_lock.h"
+
 namespace velmora {
 
 PulseSourceLookup::~PulseSourceLookup() {
+    assertLoopLockHeld(connection_.loop());
     deadline_.reset();
     dropOperation();
 }
 
 void PulseSourceLookup::start(Answer done) {
+    assertLoopLockHeld(connection_.loop());
     done_ = std::move(done);
     source_ = {};
     found_ = false;

@@ -22,7 +22,8 @@ struct PulseSource {
 // else the server's default source) and in what format that source delivers.
 // A default source that only monitors a sink (what servers fall back to on a
 // machine without a microphone) is no microphone: dictation would transcribe
-// the computer's own sound. Named, it is taken. Needs the loop lock throughout.
+// the computer's own sound. Named, it is taken. Needs the loop lock throughout
+// (asserted), its destruction included.
 class PulseSourceLookup {
 public:
     using Answer = std::function<void(int error, const PulseSource& source)>;

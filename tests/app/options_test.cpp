@@ -2,7 +2,7 @@
 
 #include "app/options.h"
 
-namespace velmora {
+namespace velmora::testing {
 namespace {
 
 struct OptionsCase {
@@ -46,4 +46,4 @@ TEST(SettleOptions, ProgramNameIsSearchedToo) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::testing

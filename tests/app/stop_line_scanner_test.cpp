@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace velmora {
+namespace velmora::testing {
 namespace {
 
 struct StopLineCase {
@@ -61,4 +61,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::testing

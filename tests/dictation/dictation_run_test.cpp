@@ -233,6 +233,26 @@ INSTANTIATE_TEST_SUITE_P(
                 {lines::ready, lines::partial("hello"), lines::silence, lines::partial("hollow"),
                  lines::final("hollow")},
                 0},
+        RunCase{"a_revision_bringing_the_first_words_starts_the_pause",
+                [](Scenario& s) {
+                    s.wait(3s);
+                    s.revision("hello");
+                    s.wait(1500ms);  // the pause is 1.5 s old, not 4.5 s
+                    s.finalResult("hello");
+                },
+                {lines::ready, lines::partial("hello"), lines::final("hello")},
+                0},
+        RunCase{"repeated_results_are_no_news_however_often_they_come",
+                [](Scenario& s) {
+                    s.partial("hello");
+                    for (int i = 0; i < 8; ++i) {
+                        s.wait(250ms);
+                        s.partial("hello");
+                    }
+                    s.finalResult("hello");
+                },
+                {lines::ready, lines::partial("hello"), lines::silence, lines::final("hello")},
+                0},
         RunCase{"exactly_2_s_counts_as_a_pause",
                 [](Scenario& s) {
                     s.partial("hello");  // at 0 s, on a tick boundary
@@ -314,7 +334,7 @@ INSTANTIATE_TEST_SUITE_P(
                 [](Scenario& s) { s.stop(); },
                 {lines::final("")},
                 0,
-                FakeScript{.prepareAnswers = false}},
+                FakeScript{.openAnswers = false}},
         RunCase{"while_capture_is_starting_ends_at_once",
                 [](Scenario& s) { s.stop(); },
                 {lines::final("")},
@@ -362,7 +382,7 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"audio_system_does_not_answer", [](Scenario&) {},
                 {lines::error("audio_failed",
                               "The microphone could not be opened: the audio server did not answer in time")},
-                1, FakeScript{.prepareError = "the audio server did not answer in time"}},
+                1, FakeScript{.openError = "the audio server did not answer in time"}},
         RunCase{"engine_does_not_start", [](Scenario&) {},
                 {lines::error("audio_failed", "The microphone could not be opened: Device or resource busy")}, 1,
                 FakeScript{.startError = "Device or resource busy"}}),
@@ -385,11 +405,9 @@ const Calls listening = {
     "permissions.requestSpeechAuthorization",
     "permissions.microphoneStatus",
     "recognizer.isAvailable",
-    "engine.prepare",
-    "input.outputFormat(0)",
-    "input.installTap(0,1024,48000,2)",
-    "engine.start",
-    "recognitionTask partial=1 onDevice=1 capitalises=1",
+    "microphone.open",
+    "microphone.start",
+    "recognitionTask partial=1 capitalises=1",
 };
 
 Calls plus(Calls calls, const Calls& more) {
@@ -404,7 +422,7 @@ TEST(DictationCalls, StopEndsCaptureThenAudioAndCleanupReleasesTheRest) {
         s.stop();
         s.finalResult("done");
     });
-    EXPECT_EQ(calls, plus(listening, {"engine.stop", "input.removeTap(0)", "request.audioEnded", "timer.cancel",
+    EXPECT_EQ(calls, plus(listening, {"microphone.stop", "request.audioEnded", "timer.cancel",
                                       "task.cancel"}));
 }
 
@@ -417,13 +435,13 @@ TEST(DictationCalls, ForcedFinishComesFiveSecondsAfterTheStop) {
         s.wait(1ms);
         noteCall("alive after 5 s");
     });
-    EXPECT_EQ(Calls(calls.end() - 5, calls.end()),
-              (Calls{"engine.stop", "input.removeTap(0)", "alive after 4.999 s", "timer.cancel", "task.cancel"}));
+    EXPECT_EQ(Calls(calls.end() - 4, calls.end()),
+              (Calls{"microphone.stop", "alive after 4.999 s", "timer.cancel", "task.cancel"}));
 }
 
 TEST(DictationCalls, CleanupAfterAFinalResultStopsTheRunningEngine) {
     const Calls calls = callsOf({}, [](Scenario& s) { s.finalResult("done"); });
-    EXPECT_EQ(calls, plus(listening, {"timer.cancel", "engine.stop", "input.removeTap(0)", "task.cancel"}));
+    EXPECT_EQ(calls, plus(listening, {"timer.cancel", "microphone.stop", "task.cancel"}));
 }
 
 TEST(DictationCalls, FailureBeforeListeningReleasesNothing) {
@@ -442,15 +460,63 @@ TEST(DictationCalls, StopWhileCaptureStartsStartsNoTaskAndReleasesNothing) {
     EXPECT_EQ(calls, (Calls{listening.begin(), listening.end() - 1}));
 }
 
-TEST(DictationCalls, NoMicrophoneFormatInstallsNoTap) {
+TEST(DictationCalls, NoMicrophoneFormatStartsNoCapture) {
     const Calls calls = callsOf({.inputFormat = {0, 0}}, [](Scenario&) {});
-    EXPECT_EQ(calls, (Calls{listening.begin(), listening.begin() + 6}));
+    EXPECT_EQ(calls, (Calls{listening.begin(), listening.begin() + 5}));
+}
+
+// Speech captured right before the stop reaches the recognizer, then the end
+// of the audio: the last fragment is not lost to the stop.
+TEST(DictationCalls, AStopRightAfterSpeechDeliversTheLastFragment) {
+    const Calls calls = callsOf({.inputFormat = {16000, 1}}, [](Scenario& s) {
+        s.speak({0.1f, 0.2f, 0.3f});
+        s.stop();
+        RecognitionRequest::Audio audio;
+        if (s.speech.request->take(audio)) {
+            noteCall("took " + std::to_string(audio.samples.size()) + (audio.ended ? ", ended" : ""));
+        }
+    });
+    EXPECT_EQ(Calls(calls.end() - 2, calls.end()), (Calls{"microphone.stop", "took 3, ended"}));
 }
 
 TEST(DictationCalls, NoRecognizerAsksForNoPermission) {
     const Calls calls = callsOf({.hasRecognizer = false}, [](Scenario&) {});
     EXPECT_EQ(calls, (Calls{"speech.recognizer(en_US)"}));
 }
+
+// The run's timings are settings: silence and the forced finish follow them.
+struct TimingsCase {
+    const char* name;
+    std::chrono::milliseconds pause;  // after the words, before the stop
+    std::chrono::milliseconds afterStop;
+    Lines expected;
+    int exitStatus;
+};
+
+class DictationRunTimings : public ::testing::TestWithParam<TimingsCase> {};
+
+TEST_P(DictationRunTimings, FollowTheSettings) {
+    const DictationTimings quick{.silenceThreshold = 500ms, .silenceTick = 100ms, .forcedFinish = 1s};
+    const TimingsCase& c = GetParam();
+    const ChildOutcome outcome = runInChild([&] {
+        Scenario s(FakeScript{}, "en_US", quick);
+        s.begin();
+        s.partial("hello");
+        s.wait(c.pause);
+        s.stop();
+        s.wait(c.afterStop);
+    });
+    EXPECT_EQ(outcome.lines, c.expected);
+    EXPECT_EQ(outcome.exitStatus, c.exitStatus);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Quick, DictationRunTimings,
+    ::testing::Values(TimingsCase{"BeforeEither", 499ms, 999ms, {lines::ready, lines::partial("hello")},
+                                  stillRunningStatus},
+                      TimingsCase{"AfterBoth", 500ms, 1s,
+                                  {lines::ready, lines::partial("hello"), lines::silence, lines::final("hello")}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DictationRunLocale, UnavailableMessageNamesTheLocale) {
     const ChildOutcome outcome = runInChild([] {
@@ -489,9 +555,8 @@ TEST(DictationRunStart, SpeechAnswerIsActedOnInALaterTurn) {
         scenario.queue.run();
     });
     EXPECT_EQ(outcome.calls, (Calls{"speech.recognizer(en_US)", "permissions.requestSpeechAuthorization", "next turn",
-                                    "permissions.microphoneStatus", "recognizer.isAvailable", "engine.prepare",
-                                    "input.outputFormat(0)", "input.installTap(0,1024,48000,2)", "engine.start",
-                                    "recognitionTask partial=1 onDevice=1 capitalises=1"}));
+                                    "permissions.microphoneStatus", "recognizer.isAvailable", "microphone.open",
+                                    "microphone.start", "recognitionTask partial=1 capitalises=1"}));
 }
 
 }  // namespace

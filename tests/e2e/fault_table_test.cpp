@@ -20,7 +20,7 @@
 #include <thread>
 
 #include "tests/support/record_schema.h"
-#include "tests/speech/support/linked_model.h"
+#include "tests/platform/speech/support/linked_model.h"
 #include "tests/support/sanitizer_build.h"
 #include "tests/support/signal_masks.h"
 #include "tests/support/tool_process.h"

@@ -8,10 +8,9 @@
 #include "events/records.h"
 #include "tests/support/child_run.h"
 
-namespace velmora {
+namespace velmora::testing {
 namespace {
 
-using testing::runInChild;
 
 std::vector<std::string> emitted(const std::vector<EventRecord>& records) {
     return runInChild([&] {
@@ -85,4 +84,4 @@ TEST(Messages, UnavailableMessageHasOneSpaceBeforeTheIdentifierAndEndsWithAFullS
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::testing

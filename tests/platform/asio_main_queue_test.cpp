@@ -9,12 +9,10 @@
 #include "platform/signal_source.h"
 #include "tests/support/child_run.h"
 
-namespace velmora {
+namespace velmora::testing {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::noteCall;
-using testing::runInChild;
 
 // Serves the queue on this thread until `done` or a generous limit.
 void serveUntil(AsioMainQueue& queue, const bool& done) {
@@ -152,4 +150,4 @@ TEST(SignalSource, EveryArrivalIsReportedAndOtherSignalsKeepTheirDisposition) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::testing

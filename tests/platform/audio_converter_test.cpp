@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace velmora {
+namespace velmora::testing {
 namespace {
 
 struct ConversionCase {
@@ -90,4 +90,4 @@ TEST(AudioConverter, FormatChangeMidStreamKeepsTheAudio) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::testing

@@ -10,7 +10,7 @@
 
 #include "tests/support/child_run.h"
 
-namespace velmora {
+namespace velmora::testing {
 namespace {
 
 using namespace std::chrono_literals;
@@ -43,4 +43,4 @@ TEST(EngineExitTrap, AnExitOnAnyOtherThreadProceeds) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::testing

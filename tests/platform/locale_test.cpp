@@ -4,7 +4,7 @@
 
 #include "platform/locale.h"
 
-namespace velmora {
+namespace velmora::testing {
 namespace {
 
 struct EnvironmentCase {
@@ -52,4 +52,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::testing

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-namespace velmora {
+namespace velmora::testing {
 namespace {
 
 namespace fs = std::filesystem;
@@ -129,4 +129,4 @@ TEST_F(ModelLocatorTest, EmptySearchPathStillServesDebianModel) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::testing

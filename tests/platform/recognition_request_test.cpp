@@ -4,19 +4,19 @@
 
 #include "platform/recognition_request.h"
 
-namespace velmora {
+namespace velmora::testing {
 namespace {
 
-AudioBuffer bufferOf(const std::vector<float>& samples, AudioFormat format) {
-    return AudioBuffer{samples.data(), static_cast<std::uint32_t>(samples.size() / format.channelCount), format};
+AudioFragment fragmentOf(const std::vector<float>& samples, AudioFormat format) {
+    return AudioFragment{samples.data(), static_cast<std::uint32_t>(samples.size() / format.channelCount), format};
 }
 
 const AudioFormat stereo48k{48000, 2};
 
 TEST(RecognitionRequest, KeepsAudioAppendedBeforeAnyoneTakesIt) {
     RecognitionRequest request;
-    request.append(bufferOf({1, 2, 3, 4}, stereo48k));
-    request.append(bufferOf({5, 6}, stereo48k));
+    request.append(fragmentOf({1, 2, 3, 4}, stereo48k));
+    request.append(fragmentOf({5, 6}, stereo48k));
     request.endAudio();
 
     RecognitionRequest::Audio audio;
@@ -32,7 +32,7 @@ TEST(RecognitionRequest, BacklogStopsGrowingAtItsLimitUntilTaken) {
     const std::vector<float> second(1000, 0.5f);
     RecognitionRequest request;
     const auto limit = static_cast<std::size_t>(RecognitionRequest::maxBacklog.count());
-    for (std::size_t i = 0; i < limit + 5; ++i) request.append(bufferOf(second, mono1k));
+    for (std::size_t i = 0; i < limit + 5; ++i) request.append(fragmentOf(second, mono1k));
     RecognitionRequest::Audio audio;
     std::size_t taken = 0;
     while (taken < limit * 1000) {
@@ -42,7 +42,7 @@ TEST(RecognitionRequest, BacklogStopsGrowingAtItsLimitUntilTaken) {
     }
     EXPECT_EQ(taken, limit * 1000);
 
-    request.append(bufferOf(second, mono1k));
+    request.append(fragmentOf(second, mono1k));
     request.endAudio();
     ASSERT_TRUE(request.take(audio));
     EXPECT_EQ(audio.samples.size(), static_cast<std::size_t>(RecognitionRequest::maxTake.count()));
@@ -53,7 +53,7 @@ TEST(RecognitionRequest, BacklogStopsGrowingAtItsLimitUntilTaken) {
 TEST(RecognitionRequest, ABacklogIsTakenInBoundedPieces) {
     const AudioFormat mono1k{1000, 1};
     RecognitionRequest request;
-    request.append(bufferOf(std::vector<float>(1200, 0.5f), mono1k));
+    request.append(fragmentOf(std::vector<float>(1200, 0.5f), mono1k));
     request.captureFailed("Entity killed");
     RecognitionRequest::Audio audio;
     const auto most = static_cast<std::size_t>(RecognitionRequest::maxTake.count());  // at 1 kHz
@@ -69,7 +69,7 @@ TEST(RecognitionRequest, ABacklogIsTakenInBoundedPieces) {
 TEST(RecognitionRequest, AudioAfterTheEndIsIgnored) {
     RecognitionRequest request;
     request.endAudio();
-    request.append(bufferOf({1, 2}, stereo48k));
+    request.append(fragmentOf({1, 2}, stereo48k));
     RecognitionRequest::Audio audio;
     ASSERT_TRUE(request.take(audio));
     EXPECT_TRUE(audio.samples.empty());
@@ -78,7 +78,7 @@ TEST(RecognitionRequest, AudioAfterTheEndIsIgnored) {
 
 TEST(RecognitionRequest, CaptureFailureReachesTheConsumerAfterTheAudioBeforeIt) {
     RecognitionRequest request;
-    request.append(bufferOf({1, 2}, stereo48k));
+    request.append(fragmentOf({1, 2}, stereo48k));
     request.captureFailed("Entity killed");
     RecognitionRequest::Audio audio;
     ASSERT_TRUE(request.take(audio));
@@ -90,7 +90,7 @@ TEST(RecognitionRequest, TakeWaitsForAudioFromAnotherThread) {
     RecognitionRequest request;
     std::thread audioThread([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        request.append(bufferOf({7, 8}, stereo48k));
+        request.append(fragmentOf({7, 8}, stereo48k));
     });
     RecognitionRequest::Audio audio;
     ASSERT_TRUE(request.take(audio));
@@ -112,4 +112,4 @@ TEST(RecognitionRequest, InterruptWakesABlockedConsumer) {
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::testing

@@ -2,7 +2,7 @@
 
 #include "platform/unicode_text.h"
 
-namespace velmora {
+namespace velmora::testing {
 namespace {
 
 struct EqualityCase {
@@ -84,4 +84,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::testing

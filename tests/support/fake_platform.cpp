@@ -22,7 +22,6 @@ public:
     std::unique_ptr<RecognitionTask> recognitionTask(std::shared_ptr<RecognitionRequest> request,
                                                      RecognitionHandler handler) override {
         noteCall(std::string("recognitionTask partial=") + (request->shouldReportPartialResults() ? "1" : "0") +
-                 " onDevice=" + (request->requiresOnDeviceRecognition() ? "1" : "0") +
                  " capitalises=" + (request->capitalises() ? "1" : "0"));
         service_.request = std::move(request);
         service_.handler = std::move(handler);
@@ -34,47 +33,32 @@ private:
     FakeSpeechService& service_;
 };
 
-class FakeInputNode final : public InputNode {
+class FakeMicrophone final : public Microphone {
 public:
-    explicit FakeInputNode(const FakeScript& script) : script_(script) {}
-    AudioFormat outputFormatForBus(int bus) override {
-        noteCall("input.outputFormat(" + std::to_string(bus) + ")");
-        return script_.inputFormat;
+    FakeMicrophone(const FakeScript& script, std::shared_ptr<AudioSink>& sink) : script_(script), sink_(sink) {}
+    void open(MicrophoneOpened done) override {
+        noteCall("microphone.open");
+        if (script_.openAnswers) done(script_.openError, script_.inputFormat);
     }
-    void installTap(int bus, std::uint32_t bufferSize, AudioFormat format, std::shared_ptr<AudioSink>) override {
-        noteCall("input.installTap(" + std::to_string(bus) + "," + std::to_string(bufferSize) + "," +
-                 std::to_string(static_cast<int>(format.sampleRate)) + "," + std::to_string(format.channelCount) +
-                 ")");
-    }
-    void removeTap(int bus) override { noteCall("input.removeTap(" + std::to_string(bus) + ")"); }
-
-private:
-    const FakeScript& script_;
-};
-
-class FakeAudioEngine final : public AudioEngine {
-public:
-    explicit FakeAudioEngine(const FakeScript& script) : script_(script), input_(script) {}
-    InputNode& inputNode() override { return input_; }
-    void prepare(AudioCompletion done) override {
-        noteCall("engine.prepare");
-        if (script_.prepareAnswers) done(script_.prepareError);
-    }
-    void start(AudioCompletion done) override {
-        noteCall("engine.start");
+    void start(std::shared_ptr<AudioSink> sink, AudioCompletion done) override {
+        noteCall("microphone.start");
         if (!script_.startAnswers) return;
-        if (!script_.startError) running_ = true;
+        if (!script_.startError) {
+            running_ = true;
+            sink_ = std::move(sink);
+        }
         done(script_.startError);
     }
     bool isRunning() const override { return running_; }
     void stop() override {
-        noteCall("engine.stop");
+        noteCall("microphone.stop");
         running_ = false;
+        sink_.reset();
     }
 
 private:
     const FakeScript& script_;
-    FakeInputNode input_;
+    std::shared_ptr<AudioSink>& sink_;
     bool running_ = false;
 };
 
@@ -101,14 +85,17 @@ void FakePermissions::requestMicrophoneAccess(std::function<void(bool)> handler)
     if (script_.microphoneAnswer) handler(*script_.microphoneAnswer);
 }
 
-std::unique_ptr<AudioEngine> makeFakeAudioEngine(const FakeScript& script) {
-    return std::make_unique<FakeAudioEngine>(script);
+std::unique_ptr<Microphone> makeFakeMicrophone(const FakeScript& script, std::shared_ptr<AudioSink>& sink) {
+    return std::make_unique<FakeMicrophone>(script, sink);
 }
 
-Scenario::Scenario(FakeScript script, std::string localeIdentifier) : script(std::move(script)) {
+Scenario::Scenario(FakeScript script, std::string localeIdentifier, DictationTimings timings)
+    : script(std::move(script)) {
     dictation = std::make_shared<Dictation>(
         Locale{std::move(localeIdentifier)},
-        PlatformServices{queue, queue, speech, permissions, [this] { return makeFakeAudioEngine(this->script); }});
+        PlatformServices{queue, queue, speech, permissions,
+                         [this] { return makeFakeMicrophone(this->script, microphoneSink); }},
+        timings);
 }
 
 void Scenario::begin() {
@@ -119,6 +106,11 @@ void Scenario::begin() {
 void Scenario::stop() {
     queue.async([d = dictation] { d->stop(); });
     queue.run();
+}
+
+void Scenario::speak(std::vector<float> samples) {
+    microphoneSink->append({samples.data(), static_cast<std::uint32_t>(samples.size() / script.inputFormat.channelCount),
+                            script.inputFormat});
 }
 
 void Scenario::deliver(std::optional<RecognitionResult> result, std::optional<RecognitionError> error) {

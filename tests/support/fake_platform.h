@@ -4,7 +4,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "dictation/dictation_timings.h"
 #include "platform/platform_services.h"
 #include "tests/support/manual_queue.h"
 
@@ -24,9 +26,9 @@ struct FakeScript {
     MicrophoneAuthorizationStatus microphoneStatus = MicrophoneAuthorizationStatus::authorized;
     std::optional<bool> microphoneAnswer = true;
     // false: the audio system never answers that step (a server that hangs)
-    bool prepareAnswers = true;
+    bool openAnswers = true;
     bool startAnswers = true;
-    std::optional<std::string> prepareError;
+    std::optional<std::string> openError;
     AudioFormat inputFormat{48000, 2};
     std::optional<std::string> startError;
 };
@@ -55,16 +57,19 @@ private:
     const FakeScript& script_;
 };
 
-std::unique_ptr<AudioEngine> makeFakeAudioEngine(const FakeScript& script);
+// While it runs, the microphone's sink is `sink`.
+std::unique_ptr<Microphone> makeFakeMicrophone(const FakeScript& script, std::shared_ptr<AudioSink>& sink);
 
 // One scripted run: the platform fakes, the queue whose clock the test moves,
 // and the dictation wired to them. Each action runs the queue afterwards.
 class Scenario {
 public:
-    explicit Scenario(FakeScript script = {}, std::string localeIdentifier = "en_US");
+    explicit Scenario(FakeScript script = {}, std::string localeIdentifier = "en_US", DictationTimings timings = {});
 
     void begin();
     void stop();
+    // The microphone captures these samples (in the script's input format).
+    void speak(std::vector<float> samples);
     void deliver(std::optional<RecognitionResult> result, std::optional<RecognitionError> error);
     void partial(const std::string& text) { deliver(RecognitionResult{{text}, false}, std::nullopt); }
     // Changed words of speech that had already ended.
@@ -80,6 +85,7 @@ public:
     ManualQueue queue;
     FakeSpeechService speech{script};
     FakePermissions permissions{script};
+    std::shared_ptr<AudioSink> microphoneSink;  // set while the microphone runs
     std::shared_ptr<Dictation> dictation;
 };
 

@@ -1,0 +1,229 @@
+#include "platform/neural/streaming_transcriber.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <vector>
+
+namespace velmora::testing {
+namespace {
+
+constexpr double rate = StreamingTranscriber::sampleRate;
+
+std::uint64_t at(double seconds) { return static_cast<std::uint64_t>(seconds * rate); }
+
+// A detector that hears speech where the script says: samples of value 1 are
+// speech, 0 silence. An utterance ends once `pause` of silence follows it.
+class ScriptedDetector final : public VoiceDetector {
+public:
+    explicit ScriptedDetector(double pause) : pause_(at(pause)) {}
+
+    void accept(std::span<const float> samples) override {
+        for (const float sample : samples) {
+            if (sample != 0) {
+                if (!start_) start_ = position_;
+                lastSpeech_ = position_ + 1;
+            } else if (start_ && position_ + 1 - lastSpeech_ >= pause_) {
+                ended_.push_back({*start_, lastSpeech_});
+                start_.reset();
+            }
+            ++position_;
+        }
+    }
+    bool hearsSpeech() const override { return start_.has_value(); }
+    std::optional<SpeechSpan> takeEndedSpeech() override {
+        if (ended_.empty()) return std::nullopt;
+        const auto span = ended_.front();
+        ended_.pop_front();
+        return span;
+    }
+    void flush() override {
+        if (start_) ended_.push_back({*start_, lastSpeech_});
+        start_.reset();
+    }
+
+private:
+    std::uint64_t pause_;
+    std::uint64_t position_ = 0;
+    std::uint64_t lastSpeech_ = 0;
+    std::optional<std::uint64_t> start_;
+    std::deque<SpeechSpan> ended_;
+};
+
+// A decoder whose text says which audio it was given: how many speech
+// samples, in tenths of a second ("w3" for 0.3 s). Each decode takes
+// `decodeSeconds` on the virtual clock.
+class ScriptedDecoder final : public SegmentDecoder {
+public:
+    explicit ScriptedDecoder(double& clock) : clock_(clock) {}
+
+    std::optional<std::string> decode(std::span<const float> samples) override {
+        clock_ += decodeSeconds;
+        lengths.push_back(samples.size());
+        if (fails) return std::nullopt;
+        std::size_t speech = 0;
+        for (const float sample : samples) speech += sample != 0;
+        return "w" + std::to_string(speech * 10 / StreamingTranscriber::sampleRate);
+    }
+
+    double decodeSeconds = 0.01;
+    bool fails = false;
+    std::vector<std::size_t> lengths;  // of every decode, in samples
+
+private:
+    double& clock_;
+};
+
+struct Report {
+    std::string transcript;
+    bool isRevision;
+};
+
+class StreamingTranscriberTest : public ::testing::Test {
+protected:
+    StreamingTranscriberTest() {
+        settings.pauseSeconds = 0.5;
+        settings.marginSeconds = 0.2;
+        settings.onsetLookbackSeconds = 0.6;
+    }
+
+    StreamingTranscriber& transcriber() {
+        if (!transcriber_) {
+            transcriber_.emplace(decoder, detector, settings, [this] { return clock; },
+                                 [this](const std::string& text, bool isRevision) {
+                                     reports.push_back({text, isRevision});
+                                     return true;
+                                 });
+        }
+        return *transcriber_;
+    }
+
+    // Feeds `seconds` of speech (or silence) as a microphone would, 0.1 s at
+    // a time, the clock running with the audio; asks for a partial result
+    // after each piece, as the task does when no backlog waits.
+    void play(double seconds, bool speech) {
+        const std::vector<float> piece(at(0.1), speech ? 1.0f : 0.0f);
+        for (int i = 0; i < static_cast<int>(seconds * 10 + 0.5); ++i) {
+            clock += 0.1;
+            ASSERT_TRUE(transcriber().process(piece));
+            ASSERT_TRUE(transcriber().decodeOpenUtteranceIfDue());
+        }
+    }
+
+    double clock = 0;
+    NeuralSettings settings;
+    ScriptedDetector detector{0.5};
+    ScriptedDecoder decoder{clock};
+    std::vector<Report> reports;
+
+private:
+    std::optional<StreamingTranscriber> transcriber_;
+};
+
+TEST_F(StreamingTranscriberTest, OpenUtteranceIsDecodedAgainAtTheCadenceWithAllItsAudio) {
+    play(0.5, false);
+    play(3.0, true);
+    // The first decode as soon as speech is heard, then every 0.5 s of audio.
+    ASSERT_EQ(decoder.lengths.size(), 6u);
+    for (std::size_t i = 1; i < decoder.lengths.size(); ++i) {
+        EXPECT_EQ(decoder.lengths[i] - decoder.lengths[i - 1], at(0.5));
+    }
+    EXPECT_EQ(reports.back().transcript, "w26");  // decoded 2.6 s into the speech
+    for (const auto& report : reports) EXPECT_FALSE(report.isRevision);
+}
+
+TEST_F(StreamingTranscriberTest, SlowDecodesAreSpacedSoTheyTakeAtMostTheirShareOfTime) {
+    settings.partialDecodeShare = 0.4;
+    decoder.decodeSeconds = 0.8;  // far slower than the cadence
+    play(0.5, false);
+    play(6.0, true);
+    // Each decode waits 0.8 / 0.4 = 2 s of audio after the last, and hears
+    // all the audio up to its start: the decodes that fell due meanwhile are
+    // not made.
+    ASSERT_EQ(decoder.lengths.size(), 3u);
+    EXPECT_EQ(decoder.lengths[1] - decoder.lengths[0], at(2.0));
+    EXPECT_EQ(decoder.lengths[2] - decoder.lengths[1], at(2.0));
+}
+
+TEST_F(StreamingTranscriberTest, PauseEndsTheUtteranceAndUtterancesJoinWithOneSpace) {
+    play(0.5, false);
+    play(1.0, true);
+    play(1.0, false);
+    play(2.0, true);
+    play(1.0, false);
+    EXPECT_EQ(transcriber().transcript(), "w10 w20");
+}
+
+TEST_F(StreamingTranscriberTest, EndedUtteranceIsDecodedWithItsMarginsWhenPartialsMissedSomeOfIt) {
+    settings.partialCadenceSeconds = 10;  // one partial at the onset, then none
+    play(0.5, false);
+    play(1.0, true);
+    play(1.0, false);
+    // The decode at the end heard the whole speech and 0.2 s on either side;
+    // its words revise those of the partial result.
+    EXPECT_EQ(decoder.lengths.back(), at(1.4));
+    EXPECT_EQ(transcriber().transcript(), "w10");
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_FALSE(reports[0].isRevision);
+    EXPECT_TRUE(reports[1].isRevision);
+}
+
+struct StopCase {
+    const char* name;
+    double speechAfterLastDecode;  // seconds of speech between the last partial decode and the stop
+    bool decodesAtStop;
+};
+
+class StopDuringSpeech : public StreamingTranscriberTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(StopDuringSpeech, DecodesTheOpenUtteranceOnceMoreOnlyWhenItsLastDecodeIsStale) {
+    settings.partialCadenceSeconds = 1.0;
+    play(0.5, false);
+    play(1.1 + GetParam().speechAfterLastDecode, true);  // decodes 0.1 s into the speech and 1 s later
+    const auto decodes = decoder.lengths.size();
+    ASSERT_TRUE(transcriber().finish());
+    EXPECT_EQ(decoder.lengths.size() - decodes, GetParam().decodesAtStop ? 1u : 0u);
+    EXPECT_EQ(transcriber().transcript(),
+              "w" + std::to_string(static_cast<int>((1.1 + GetParam().speechAfterLastDecode) * 10 + 0.5)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StopDuringSpeech,
+                         ::testing::Values(StopCase{"RightAfterADecode", 0.0, false},
+                                           StopCase{"WordsSinceTheLastDecode", 0.4, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StreamingTranscriberTest, SpeechWithoutAPauseIsCutAtItsQuietestPoint) {
+    settings.longestUtteranceSeconds = 5;
+    settings.cutSearchSeconds = 2;
+    play(0.5, false);
+    play(3.5, true);
+    // A dip too short for the detector, 3.5 s into the speech.
+    const std::vector<float> dip(at(0.2), 0.0f);
+    ASSERT_TRUE(transcriber().process(dip));
+    play(3.0, true);
+    // The first utterance ends in the dip, the rest opens the next.
+    ASSERT_GE(decoder.lengths.size(), 1u);
+    EXPECT_EQ(transcriber().transcript().substr(0, 4), "w35 ");
+    ASSERT_TRUE(transcriber().finish());
+    EXPECT_EQ(transcriber().transcript(), "w35 w30");
+}
+
+TEST_F(StreamingTranscriberTest, DecoderFailureStopsTheWork) {
+    decoder.fails = true;
+    play(0.5, false);
+    const std::vector<float> speech(at(0.5), 1.0f);
+    ASSERT_TRUE(transcriber().process(speech));
+    EXPECT_FALSE(transcriber().decodeOpenUtteranceIfDue());
+    EXPECT_TRUE(transcriber().decoderFailed());
+}
+
+TEST_F(StreamingTranscriberTest, SilenceAloneDecodesNothing) {
+    play(5.0, false);
+    ASSERT_TRUE(transcriber().finish());
+    EXPECT_TRUE(decoder.lengths.empty());
+    EXPECT_EQ(transcriber().transcript(), "");
+    EXPECT_TRUE(reports.empty());
+}
+
+}  // namespace
+}  // namespace velmora::testing
