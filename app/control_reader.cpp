@@ -18,6 +18,14 @@ bool inputWaiting() {
     return ::poll(&input, 1, 0) > 0;
 }
 
+// Input set non-blocking (by the host, or left so on a shared terminal) has
+// no data yet; it has not ended. Waits until it has something to say.
+void awaitInput() {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    while (::poll(&input, 1, -1) < 0 && errno == EINTR) {
+    }
+}
+
 }  // namespace
 
 void startControlReader(MainQueue& queue, Work requestStop, const ControlInputCatchUp& catchUp) {
@@ -36,6 +44,10 @@ void startControlReader(MainQueue& queue, Work requestStop, const ControlInputCa
             if (!announced && (bytesRead >= maxBytes || !inputWaiting())) announce();
             const ssize_t count = ::read(STDIN_FILENO, chunk, sizeof chunk);
             if (count < 0 && errno == EINTR) continue;
+            if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                awaitInput();
+                continue;
+            }
             // The end of input and a read error stop the run like the stop line.
             if (count <= 0 || scanner.feed(std::string_view(chunk, static_cast<std::size_t>(count)))) break;
             bytesRead += static_cast<std::size_t>(count);

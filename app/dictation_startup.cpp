@@ -7,6 +7,7 @@
 #include "app/parent_watch.h"
 #include "app/stop_triggers.h"
 #include "dictation/dictation.h"
+#include "events/emit.h"
 #include "platform/asio_main_queue.h"
 #include "platform/held_stop_signals.h"
 
@@ -19,6 +20,7 @@ void runDictation(const Locale& locale, pid_t host) {
         std::make_shared<Dictation>(locale, linuxPlatform(*mainQueue)));
 
     const Work requestStop = [] { (*dictation)->stop(); };
+    onOutputLost([] { mainQueue->async([] { (*dictation)->outputLost(); }); });
     installSignalStopTriggers(*mainQueue, requestStop);
     // A signal held back since the start is reported now, as queue work.
     releaseStopSignals();

@@ -1,4 +1,4 @@
-// The command a host runs. It holds SIGTERM and SIGINT back (blocks them)
+// The command a host runs. It holds SIGTERM, SIGINT and SIGHUP back (blocks them)
 // first thing, then replaces itself with the tool, which inherits the mask.
 // The tool has many libraries to load before any of its own code can run;
 // started this way, a stop signal that arrives meanwhile waits, and the tool
@@ -20,6 +20,7 @@ int main(int, char** argv) {
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGTERM);
     sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGHUP);
     sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
 
     static constexpr char toolFromHere[] = "/../libexec/velmora-speech/velmora-speech";

@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv, argv + argc);
     const Options options = settleOptions(arguments, currentLocale());
     if (options.probe) {
-        // The probe handles no signal: SIGTERM and SIGINT keep their default action.
+        // The probe handles no signal: the stop signals keep their default action.
         releaseStopSignals();
         PocketsphinxSpeechService speech;
         runProbe(speech, options.locale);

@@ -5,11 +5,18 @@
 #include "platform/process_exit.h"
 
 namespace velmora {
+namespace {
+
+// A host that reads nothing for this long does not get the record.
+constexpr auto probeRecordWait = std::chrono::seconds(1);
+
+}  // namespace
 
 void runProbe(SpeechService& speech, const Locale& locale) {
     const auto recognizer = speech.recognizer(locale);
     const bool onDevice = recognizer && recognizer->supportsOnDeviceRecognition();
     emit(records::probe(recognizer != nullptr, onDevice, locale.identifier));
+    awaitOutputWritten(probeRecordWait);
     exitProcess(0);
 }
 

@@ -25,6 +25,10 @@ public:
     void begin();
     // The host's stop request; only the first call has an effect.
     void stop();
+    // Standard output can no longer be written (the host closed it, or it is
+    // a full device): releases the microphone and exits with status 1,
+    // writing nothing.
+    void outputLost();
 
 private:
     using Recognizer = std::shared_ptr<SpeechRecognizer>;

@@ -7,6 +7,9 @@ namespace velmora {
 namespace {
 
 constexpr auto forcedFinishDelay = std::chrono::seconds(5);
+// How long the terminal record may wait for a host that has stopped reading
+// before the process exits without it.
+constexpr auto terminalRecordWait = std::chrono::seconds(1);
 
 }  // namespace
 
@@ -33,8 +36,10 @@ void Dictation::complete() {
     assertOnMainQueue();
     if (finished) return;
     finished = true;
-    emit(records::final(text));
+    // The microphone goes first: the record may wait on the host.
     cleanup();
+    emit(records::final(text));
+    awaitOutputWritten(terminalRecordWait);
     exitProcess(0);
 }
 
@@ -42,7 +47,16 @@ void Dictation::fail(const std::string& code, const std::string& message) {
     assertOnMainQueue();
     if (finished) return;
     finished = true;
+    cleanup();
     emit(records::error(code, message));
+    awaitOutputWritten(terminalRecordWait);
+    exitProcess(1);
+}
+
+void Dictation::outputLost() {
+    assertOnMainQueue();
+    if (finished) return;
+    finished = true;
     cleanup();
     exitProcess(1);
 }

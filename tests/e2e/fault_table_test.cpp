@@ -68,6 +68,7 @@ void stopLine(ToolProcess& tool) { tool.write("stop\n"); }
 void endOfInput(ToolProcess& tool) { tool.closeInput(); }
 void terminate(ToolProcess& tool) { tool.signal(SIGTERM); }
 void interrupt(ToolProcess& tool) { tool.signal(SIGINT); }
+void hangUp(ToolProcess& tool) { tool.signal(SIGHUP); }
 
 // Damages the model folder of the locale "xx_XX" before the run.
 using ModelDamage = std::function<void(const LinkedModel&)>;
@@ -118,7 +119,7 @@ TEST_P(FaultTable, EndsWithOneTerminalRecordInBoundedTime) {
 }
 
 const std::vector<std::pair<const char*, void (*)(ToolProcess&)>> stopTriggers = {
-    {"stop_line", stopLine}, {"end_of_input", endOfInput}, {"sigterm", terminate}, {"sigint", interrupt}};
+    {"stop_line", stopLine}, {"end_of_input", endOfInput}, {"sigterm", terminate}, {"sigint", interrupt}, {"sighup", hangUp}};
 
 std::vector<FaultCase> faultCases() {
     std::vector<FaultCase> cases;
@@ -199,17 +200,17 @@ class SignalBeforeTheTriggers : public ::testing::TestWithParam<int> {};
 TEST_P(SignalBeforeTheTriggers, IsHeldBackThenReported) {
     VirtualMicrophone microphone;
     ASSERT_TRUE(microphone.started());
-    const unsigned long long both = stopSignalBits();
+    const unsigned long long stopSignals = stopSignalBits();
     for (int attempt = 0; attempt < 50; ++attempt) {
         ToolProcess tool({}, microphone.environment());
         bool held = false;
         for (const auto limit = Clock::now() + 10s; Clock::now() < limit;) {
             const auto masks = signalMasksOf(tool.pid());
             if (!masks) continue;
-            // Exactly these two: the C library and sanitizers block every
+            // Exactly these: the C library and sanitizers block every
             // signal for moments of their own.
-            held = masks->blocked == both;
-            if (held || ((masks->caught & both) == both && (masks->blocked & both) == 0)) break;
+            held = masks->blocked == stopSignals;
+            if (held || ((masks->caught & stopSignals) == stopSignals && (masks->blocked & stopSignals) == 0)) break;
         }
         tool.signal(GetParam());
         const auto lines = tool.readRemainingLines(30s);
@@ -223,8 +224,10 @@ TEST_P(SignalBeforeTheTriggers, IsHeldBackThenReported) {
     FAIL() << "no start was caught while its stop signals were held back";
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalBeforeTheTriggers, ::testing::Values(SIGTERM, SIGINT),
-                         [](const auto& info) { return info.param == SIGTERM ? "sigterm" : "sigint"; });
+INSTANTIATE_TEST_SUITE_P(Signals, SignalBeforeTheTriggers, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& info) {
+                             return info.param == SIGTERM ? "sigterm" : info.param == SIGINT ? "sigint" : "sighup";
+                         });
 
 // The host is killed while another process still holds our standard input
 // open, as happens when the host hands the pipe to a helper of its own. We
