@@ -14,7 +14,8 @@ constexpr auto probeRecordWait = std::chrono::seconds(1);
 
 void runProbe(SpeechService& speech, const Locale& locale) {
     const auto recognizer = speech.recognizer(locale);
-    const bool onDevice = recognizer && recognizer->supportsOnDeviceRecognition();
+    // A model whose files fail the cheap checks cannot run here.
+    const bool onDevice = recognizer && recognizer->supportsOnDeviceRecognition() && recognizer->isAvailable();
     emit(records::probe(recognizer != nullptr, onDevice, locale.identifier));
     awaitOutputWritten(probeRecordWait);
     exitProcess(0);

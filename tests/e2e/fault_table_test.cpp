@@ -36,6 +36,8 @@ const std::string emptyFinal = R"({"type":"final","text":""})";
 const std::string serverSilent =
     R"({"type":"error","code":"audio_failed","message":"The microphone could not be opened: )"
     R"(the audio server did not answer in time"})";
+const std::string recognizerUnavailable =
+    R"({"type":"error","code":"on_device_unavailable","message":"Speech recognition is not available right now."})";
 const std::string recognitionFailed =
     R"({"type":"error","code":"recognition_failed","message":"Speech recognition stopped unexpectedly."})";
 // Bounds that only catch a hang on a loaded machine; the tool itself takes
@@ -176,6 +178,17 @@ std::vector<FaultCase> faultCases() {
     for (const auto& [name, damage] : damages) {
         cases.push_back({name, [](DrivenRun& run) { run.awaitReady(); }, recognitionFailed, 1, afterStop, false,
                          {"--locale", "xx_XX"}, "", damage});
+    }
+    // A model file that is huge or a FIFO is refused before it is read, and
+    // before the microphone opens.
+    const std::vector<std::pair<const char*, ModelDamage>> refusedFiles = {
+        {"sparse_feature_parameters_of_two_gibibytes",
+         [](const LinkedModel& m) { m.replaceBySparseFile("acoustic/feat.params", 2ull << 30); }},
+        {"feature_parameters_that_are_a_fifo", [](const LinkedModel& m) { m.replaceByFifo("acoustic/feat.params"); }},
+    };
+    for (const auto& [name, damage] : refusedFiles) {
+        cases.push_back({name, [](DrivenRun&) {}, recognizerUnavailable, 1, afterStop, false, {"--locale", "xx_XX"},
+                         "", damage});
     }
     cases.push_back({"locale_that_is_not_utf8",
                      [](DrivenRun&) {},
