@@ -20,6 +20,7 @@
 
 #include "tests/support/record_schema.h"
 #include "tests/speech/support/linked_model.h"
+#include "tests/speech/support/recordings.h"
 #include "tests/support/sanitizer_build.h"
 #include "tests/support/signal_masks.h"
 #include "tests/support/tool_process.h"
@@ -204,6 +205,98 @@ INSTANTIATE_TEST_SUITE_P(Faults, FaultTable, ::testing::ValuesIn(faultCases()),
                              for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              return (info.param.frozenServer ? "frozen_server_" : "") + name;
                          });
+
+// A host that sets up the tool's descriptors, signals or limits its own way
+// and then runs it: a Python program that execs the tool.
+Program hostThat(const std::string& setup, const std::vector<std::string>& arguments = {}) {
+    std::vector<std::string> hostArguments{
+        "-c", "import fcntl, os, resource, signal, sys\n" + setup + "\nos.execv(sys.argv[1], sys.argv[1:])",
+        toolPath()};
+    hostArguments.insert(hostArguments.end(), arguments.begin(), arguments.end());
+    return Program("/usr/bin/python3", hostArguments);
+}
+
+struct HostCase {
+    const char* name;
+    std::string setup;  // Python run before the exec
+    // Drives the run and returns when the tool was asked to end (or when
+    // the fault was set off).
+    std::function<Clock::time_point(ToolProcess&, VirtualMicrophone&)> drive;
+    int exitStatus;
+
+    friend void PrintTo(const HostCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class HostFaults : public ::testing::TestWithParam<HostCase> {};
+
+// Whatever the host does to the output, input or signals, the run ends soon
+// with the microphone released, the right status and nothing on standard
+// error.
+TEST_P(HostFaults, RunEndsInBoundedTime) {
+    const HostCase& c = GetParam();
+    VirtualMicrophone microphone;
+    ASSERT_TRUE(microphone.started());
+    ToolProcess tool(hostThat(c.setup), microphone.environment());
+    const auto stoppedAt = c.drive(tool, microphone);
+    const int status = tool.wait(std::chrono::duration_cast<std::chrono::milliseconds>(afterStop + 2s));
+    EXPECT_LE(Clock::now() - stoppedAt, afterStop);
+    EXPECT_EQ(status, c.exitStatus);
+    EXPECT_EQ(tool.standardError(), "");
+}
+
+// Returns once the speech has been heard: a partial was due by then.
+Clock::time_point speakAfterReady(ToolProcess& tool, VirtualMicrophone& microphone,
+                                  const std::function<void(ToolProcess&)>& beforeSpeech) {
+    EXPECT_EQ(tool.readLine(20s), ready);
+    beforeSpeech(tool);
+    EXPECT_TRUE(microphone.play(librivoxRecording(880).file));
+    return Clock::now();
+}
+
+std::vector<HostCase> hostCases() {
+    std::vector<HostCase> cases;
+    // The host never reads: "ready" cannot even be written. Stop and SIGTERM
+    // still end the run; the record is given up after a bounded wait.
+    cases.push_back({"output_pipe_nobody_reads_then_stop_and_sigterm", "",
+                     [](ToolProcess& tool, VirtualMicrophone&) {
+                         tool.stallOutput();
+                         std::this_thread::sleep_for(2s);
+                         const auto stoppedAt = Clock::now();
+                         tool.write("stop\n");
+                         tool.signal(SIGTERM);
+                         return stoppedAt;
+                     },
+                     0});
+    // The host goes away while the tool listens: the first partial fails to
+    // be written and ends the run, whatever SIGPIPE's disposition.
+    for (const auto& [name, disposition] : {std::pair{"sigpipe_ignored_reader_gone", "SIG_IGN"},
+                                            std::pair{"sigpipe_default_reader_gone", "SIG_DFL"}}) {
+        cases.push_back({name, std::string("signal.signal(signal.SIGPIPE, signal.") + disposition + ")",
+                         [](ToolProcess& tool, VirtualMicrophone& microphone) {
+                             return speakAfterReady(tool, microphone, [](ToolProcess& t) { t.closeOutput(); });
+                         },
+                         1});
+    }
+    cases.push_back({"output_is_a_full_device",
+                     "os.dup2(os.open('/dev/full', os.O_WRONLY), 1)",
+                     [](ToolProcess&, VirtualMicrophone&) { return Clock::now(); }, 1});
+    // Input that is non-blocking has no data yet: it has not ended.
+    cases.push_back({"non_blocking_input",
+                     "fcntl.fcntl(0, fcntl.F_SETFL, fcntl.fcntl(0, fcntl.F_GETFL) | os.O_NONBLOCK)",
+                     [](ToolProcess& tool, VirtualMicrophone&) {
+                         EXPECT_EQ(tool.readLine(20s), ready);
+                         EXPECT_EQ(tool.readLine(1s), std::nullopt);
+                         const auto stoppedAt = Clock::now();
+                         tool.write("stop\n");
+                         EXPECT_EQ(tool.readRemainingLines(afterStop), std::vector<std::string>{emptyFinal});
+                         return stoppedAt;
+                     },
+                     0});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Host, HostFaults, ::testing::ValuesIn(hostCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A stop signal that arrives after the loader has handed over but before its
 // trigger exists is held back, then reported: the run ends with "final". The
