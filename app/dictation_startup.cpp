@@ -1,5 +1,6 @@
 #include "app/dictation_startup.h"
 
+#include <exception>
 #include <memory>
 
 #include "app/control_reader.h"
@@ -27,7 +28,13 @@ void runDictation(const Locale& locale, pid_t host) {
     startControlReader(*mainQueue, requestStop);
     watchParent(*mainQueue, host, requestStop);
     mainQueue->async([] { (*dictation)->begin(); });
-    mainQueue->runForever();
+    for (;;) {
+        try {
+            mainQueue->runForever();
+        } catch (const std::exception&) {
+            mainQueue->async([] { (*dictation)->failOnExhaustedLimit(); });
+        }
+    }
 }
 
 }  // namespace velmora

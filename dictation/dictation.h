@@ -29,6 +29,9 @@ public:
     // a full device): releases the microphone and exits with status 1,
     // writing nothing.
     void outputLost();
+    // Work on the main queue threw: a limit ran out (memory, descriptors,
+    // threads). Ends the run with the recognition_failed record.
+    void failOnExhaustedLimit();
 
 private:
     using Recognizer = std::shared_ptr<SpeechRecognizer>;

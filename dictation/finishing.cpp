@@ -53,6 +53,8 @@ void Dictation::fail(const std::string& code, const std::string& message) {
     exitProcess(1);
 }
 
+void Dictation::failOnExhaustedLimit() { fail(codes::recognitionFailed, messages::recognitionStopped); }
+
 void Dictation::outputLost() {
     assertOnMainQueue();
     if (finished) return;

@@ -1,5 +1,6 @@
 #include "platform/audio/pulse_audio_engine.h"
 
+#include <exception>
 #include <utility>
 
 #include "platform/audio/pulse_loop_lock.h"
@@ -119,7 +120,13 @@ void PulseAudioEngine::onReadable(pa_stream* stream, std::size_t, void* data) {
     std::size_t length = 0;
     while (pa_stream_peek(stream, &bytes, &length) == 0 && length > 0) {
         // A hole (no data for a stretch of the stream) comes without bytes.
-        if (bytes) engine->node_.deliver(bytes, length);
+        try {
+            if (bytes) engine->node_.deliver(bytes, length);
+        } catch (const std::exception&) {
+            // Out of memory for the audio: capture cannot go on.
+            if (engine->running_.exchange(false)) engine->node_.fail(pa_strerror(PA_ERR_INTERNAL));
+            return;
+        }
         // Peeking again without a drop would hand over the same fragment.
         if (pa_stream_drop(stream) < 0) return;
     }

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <mutex>
 #include <vector>
 
@@ -74,7 +75,12 @@ void PocketsphinxRecognitionTask::Work::runTrapped() {
             ended.notify_all();
             fail("The speech engine stopped on a fatal error.");
         });
-        run();
+        try {
+            run();
+        } catch (const std::exception&) {
+            // Memory or threads ran out in our own code around the engine.
+            fail("The speech engine ran out of resources.");
+        }
     }
     {
         std::lock_guard lock(mutex);

@@ -223,6 +223,7 @@ struct HostCase {
     // the fault was set off).
     std::function<Clock::time_point(ToolProcess&, VirtualMicrophone&)> drive;
     int exitStatus;
+    bool sanitizersRun = true;  // false: sanitizers cannot start under the case's limits
 
     friend void PrintTo(const HostCase& c, std::ostream* out) { *out << c.name; }
 };
@@ -234,6 +235,7 @@ class HostFaults : public ::testing::TestWithParam<HostCase> {};
 // error.
 TEST_P(HostFaults, RunEndsInBoundedTime) {
     const HostCase& c = GetParam();
+    if (sanitizerBuild && !c.sanitizersRun) GTEST_SKIP() << "sanitizers reserve more address space than the limit";
     VirtualMicrophone microphone;
     ASSERT_TRUE(microphone.started());
     ToolProcess tool(hostThat(c.setup), microphone.environment());
@@ -292,6 +294,32 @@ std::vector<HostCase> hostCases() {
                          return stoppedAt;
                      },
                      0});
+    // Exhausted limits end the run with an error record, never an abort. A
+    // few descriptors leave none for the main queue; 420 MB of address space
+    // is short of what the model needs.
+    const auto endsWithAnErrorRecord = [](ToolProcess& tool, VirtualMicrophone&) {
+        const auto lines = tool.readRemainingLines(30s);
+        const auto ended = Clock::now();
+        EXPECT_FALSE(lines.empty());
+        for (const auto& line : lines) EXPECT_TRUE(matchesRecordSchema(line));
+        if (!lines.empty()) {
+            EXPECT_EQ(typeOf(lines.back()), "error") << lines.back();
+        }
+        for (std::size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_FALSE(isTerminal(lines[i])) << lines[i];
+        return ended;
+    };
+    for (const int descriptors : {8, 14}) {
+        cases.push_back({descriptors == 8 ? "eight_open_files" : "fourteen_open_files",
+                         "resource.setrlimit(resource.RLIMIT_NOFILE, (" + std::to_string(descriptors) + ", " +
+                             std::to_string(descriptors) + "))",
+                         endsWithAnErrorRecord, 1});
+    }
+    for (const int megabytes : {384, 420}) {
+        cases.push_back({megabytes == 384 ? "address_space_384_mb" : "address_space_420_mb",
+                         "resource.setrlimit(resource.RLIMIT_AS, (" + std::to_string(megabytes) + " << 20, " +
+                             std::to_string(megabytes) + " << 20))",
+                         endsWithAnErrorRecord, 1, false});
+    }
     return cases;
 }
 
