@@ -28,7 +28,12 @@ void Dictation::receive(const std::optional<RecognitionResult>& result, const st
 
     if (!error) return;
     if (!stopping && text.empty()) {
-        fail(codes::recognitionFailed, messages::recognitionStopped);
+        // The audio server's death is the microphone's failure, not the engine's.
+        if (error->audioFailure) {
+            fail(codes::audioFailed, messages::microphoneNotOpened(*error->audioFailure));
+        } else {
+            fail(codes::recognitionFailed, messages::recognitionStopped);
+        }
         return;
     }
     complete();

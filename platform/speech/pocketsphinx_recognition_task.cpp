@@ -108,7 +108,7 @@ bool PocketsphinxRecognitionTask::Work::decode(UtteranceSegmenter& segmenter) {
 
     while (request->take(audio)) {
         if (audio.failure) {
-            fail("Audio capture failed: " + *audio.failure);
+            deliver(std::nullopt, RecognitionError{"Audio capture failed: " + *audio.failure, *audio.failure});
             return false;
         }
         converted.clear();

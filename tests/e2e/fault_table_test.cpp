@@ -320,6 +320,41 @@ std::vector<HostCase> hostCases() {
                              std::to_string(megabytes) + " << 20))",
                          endsWithAnErrorRecord, 1, false});
     }
+    // The audio server dies: before any speech that is the microphone's
+    // failure, with the server's own text; after some, the words heard.
+    cases.push_back({"audio_server_dies_before_speech", "",
+                     [](ToolProcess& tool, VirtualMicrophone& microphone) {
+                         EXPECT_EQ(tool.readLine(20s), ready);
+                         microphone.killServer();
+                         const auto killedAt = Clock::now();
+                         const auto lines = tool.readRemainingLines(30s);
+                         EXPECT_EQ(lines.size(), 1u);
+                         if (!lines.empty()) {
+                             EXPECT_TRUE(matchesRecordSchema(lines.back()));
+                             EXPECT_EQ(lines.back().rfind(R"({"type":"error","code":"audio_failed",)"
+                                                          R"("message":"The microphone could not be opened: )",
+                                                          0),
+                                       0u)
+                                 << lines.back();
+                         }
+                         return killedAt;
+                     },
+                     1});
+    cases.push_back({"audio_server_dies_after_speech", "",
+                     [](ToolProcess& tool, VirtualMicrophone& microphone) {
+                         EXPECT_EQ(tool.readLine(20s), ready);
+                         EXPECT_TRUE(microphone.play(librivoxRecording(880).file));
+                         microphone.killServer();
+                         const auto killedAt = Clock::now();
+                         const auto lines = tool.readRemainingLines(30s);
+                         EXPECT_FALSE(lines.empty());
+                         if (!lines.empty()) {
+                             EXPECT_EQ(typeOf(lines.back()), "final") << lines.back();
+                             EXPECT_NE(nlohmann::json::parse(lines.back()).value("text", ""), "");
+                         }
+                         return killedAt;
+                     },
+                     0});
     return cases;
 }
 
