@@ -10,11 +10,21 @@
 #include "dictation/dictation.h"
 #include "events/emit.h"
 #include "platform/asio_main_queue.h"
+#include "platform/descriptor_headroom.h"
 #include "platform/held_stop_signals.h"
 
 namespace velmora {
 
+namespace {
+
+// What a run keeps open besides standard input, output and error: the main
+// queue, the signals, the audio server, the speech model, the threads' own.
+constexpr int runDescriptors = 12;
+
+}  // namespace
+
 void runDictation(const Locale& locale, pid_t host) {
+    requireFreeDescriptors(runDescriptors);
     // Process-wide, never destroyed: the process only ends through an exit.
     static auto* mainQueue = new AsioMainQueue();
     static auto* dictation = new std::shared_ptr<Dictation>(

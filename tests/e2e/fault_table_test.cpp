@@ -294,9 +294,10 @@ std::vector<HostCase> hostCases() {
                          return stoppedAt;
                      },
                      0});
-    // Exhausted limits end the run with an error record, never an abort. A
-    // few descriptors leave none for the main queue; 420 MB of address space
-    // is short of what the model needs.
+    // Exhausted limits end the run with an error record, never an abort: a
+    // limit of 8 descriptors, or a host that leaked them up to its limit,
+    // leaves none for the main queue; 384-420 MB of address space is short
+    // of what the model needs.
     const auto endsWithAnErrorRecord = [](ToolProcess& tool, VirtualMicrophone&) {
         const auto lines = tool.readRemainingLines(30s);
         const auto ended = Clock::now();
@@ -308,12 +309,12 @@ std::vector<HostCase> hostCases() {
         for (std::size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_FALSE(isTerminal(lines[i])) << lines[i];
         return ended;
     };
-    for (const int descriptors : {8, 14}) {
-        cases.push_back({descriptors == 8 ? "eight_open_files" : "fourteen_open_files",
-                         "resource.setrlimit(resource.RLIMIT_NOFILE, (" + std::to_string(descriptors) + ", " +
-                             std::to_string(descriptors) + "))",
-                         endsWithAnErrorRecord, 1});
-    }
+    cases.push_back({"eight_open_files", "resource.setrlimit(resource.RLIMIT_NOFILE, (8, 8))",
+                     endsWithAnErrorRecord, 1});
+    cases.push_back({"descriptors_leaked_up_to_the_limit",
+                     "resource.setrlimit(resource.RLIMIT_NOFILE, (1024, 1024))\n"
+                     "for _ in range(1015): os.set_inheritable(os.open('/dev/null', os.O_RDONLY), True)",
+                     endsWithAnErrorRecord, 1});
     for (const int megabytes : {384, 420}) {
         cases.push_back({megabytes == 384 ? "address_space_384_mb" : "address_space_420_mb",
                          "resource.setrlimit(resource.RLIMIT_AS, (" + std::to_string(megabytes) + " << 20, " +
