@@ -1,5 +1,6 @@
 #include "app/dictation_startup.h"
 
+#include <exception>
 #include <memory>
 
 #include "app/control_reader.h"
@@ -7,12 +8,23 @@
 #include "app/parent_watch.h"
 #include "app/stop_triggers.h"
 #include "dictation/dictation.h"
+#include "events/emit.h"
 #include "platform/asio_main_queue.h"
+#include "platform/descriptor_headroom.h"
 #include "platform/held_stop_signals.h"
 
 namespace velmora {
 
+namespace {
+
+// What a run keeps open besides standard input, output and error: the main
+// queue, the signals, the audio server, the speech model, the threads' own.
+constexpr int runDescriptors = 12;
+
+}  // namespace
+
 void runDictation(const Locale& locale, pid_t host) {
+    requireFreeDescriptors(runDescriptors);
     // Process-wide, never destroyed: the process only ends through an exit.
     static const DictationTimings timings;
     static auto* mainQueue = new AsioMainQueue();
@@ -20,13 +32,20 @@ void runDictation(const Locale& locale, pid_t host) {
         std::make_shared<Dictation>(locale, linuxPlatform(*mainQueue), timings));
 
     const Work requestStop = [] { (*dictation)->stop(); };
+    onOutputLost([] { mainQueue->async([] { (*dictation)->outputLost(); }); });
     installSignalStopTriggers(*mainQueue, requestStop);
     // A signal held back since the start is reported now, as queue work.
     releaseStopSignals();
     startControlReader(*mainQueue, requestStop);
     watchParent(*mainQueue, host, timings.parentWatch, requestStop);
     mainQueue->async([] { (*dictation)->begin(); });
-    mainQueue->runForever();
+    for (;;) {
+        try {
+            mainQueue->runForever();
+        } catch (const std::exception&) {
+            mainQueue->async([] { (*dictation)->failOnExhaustedLimit(); });
+        }
+    }
 }
 
 }  // namespace velmora

@@ -1,4 +1,4 @@
-// The command a host runs. It holds SIGTERM and SIGINT back (blocks them)
+// The command a host runs. It holds SIGTERM, SIGINT and SIGHUP back (blocks them)
 // first thing, then replaces itself with the tool, which inherits the mask.
 // The tool has many libraries to load before any of its own code can run;
 // started this way, a stop signal that arrives meanwhile waits, and the tool
@@ -7,28 +7,59 @@
 //
 // The tool is installed at ../libexec/velmora-speech/velmora-speech from this
 // program's own folder, in the build folder as in an installed system. When it
-// cannot be started (a broken installation) the exit status is 127, as for a
-// command that is not found.
+// cannot be started (a broken installation: the tool missing or not
+// executable) the host still gets a terminal record, the one the tool writes
+// when its model cannot be read: recognition is not available on this
+// computer as installed. Exit status 1, as after any error record.
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstring>
 
 #include <unistd.h>
 
+#include "events/records.h"
+
+namespace {
+
+// The catalogue's texts need no JSON escapes.
+[[noreturn]] void reportBrokenInstallation() {
+    char record[256] = R"({"type":"error","code":")";
+    for (const char* part : {velmora::codes::onDeviceUnavailable, R"(","message":")",
+                             velmora::messages::recognizerUnavailable, "\"}\n"}) {
+        std::strncat(record, part, sizeof record - std::strlen(record) - 1);
+    }
+    const char* data = record;
+    std::size_t left = std::strlen(record);
+    while (left > 0) {
+        const ssize_t written = write(STDOUT_FILENO, data, left);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) break;
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    _exit(1);
+}
+
+}  // namespace
+
 int main(int, char** argv) {
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGTERM);
     sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGHUP);
     sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
 
     static constexpr char toolFromHere[] = "/../libexec/velmora-speech/velmora-speech";
     char tool[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", tool, sizeof tool);
-    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof tool) _exit(127);
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof tool) reportBrokenInstallation();
     char* folderEnd = static_cast<char*>(memrchr(tool, '/', static_cast<std::size_t>(length)));
-    if (!folderEnd || static_cast<std::size_t>(folderEnd - tool) + sizeof toolFromHere > sizeof tool) _exit(127);
+    if (!folderEnd || static_cast<std::size_t>(folderEnd - tool) + sizeof toolFromHere > sizeof tool) {
+        reportBrokenInstallation();
+    }
     std::memcpy(folderEnd, toolFromHere, sizeof toolFromHere);
     execv(tool, argv);
-    _exit(127);
+    reportBrokenInstallation();
 }

@@ -1,3 +1,5 @@
+#include <chrono>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -6,19 +8,32 @@
 #include "app/dictation_startup.h"
 #include "app/options.h"
 #include "app/probe.h"
+#include "events/emit.h"
+#include "events/records.h"
 #include "platform/held_stop_signals.h"
+#include "platform/library_messages.h"
 #include "platform/local_speech_service.h"
+#include "platform/process_exit.h"
 
 int main(int argc, char** argv) {
     using namespace velmora;
+    silenceLibraryMessages();
     const pid_t host = ::getppid();
-    const std::vector<std::string> arguments(argv, argv + argc);
-    const Options options = settleOptions(arguments, currentLocale());
-    if (options.probe) {
-        // The probe handles no signal: SIGTERM and SIGINT keep their default action.
-        releaseStopSignals();
-        LocalSpeechService speech;
-        runProbe(speech, options.locale);
+    try {
+        const std::vector<std::string> arguments(argv, argv + argc);
+        const Options options = settleOptions(arguments, currentLocale());
+        if (options.probe) {
+            // The probe handles no signal: the stop signals keep their default action.
+            releaseStopSignals();
+            LocalSpeechService speech;
+            runProbe(speech, options.locale);
+        }
+        runDictation(options.locale, host);
+    } catch (const std::exception&) {
+        // A limit exhausted before any run could start: no descriptor for the
+        // main queue, no memory, no thread.
+        emit(records::error(codes::recognitionFailed, messages::recognitionStopped));
+        awaitOutputWritten(std::chrono::seconds(1));
+        exitProcess(1);
     }
-    runDictation(options.locale, host);
 }

@@ -5,11 +5,19 @@
 #include "platform/process_exit.h"
 
 namespace velmora {
+namespace {
+
+// A host that reads nothing for this long does not get the record.
+constexpr auto probeRecordWait = std::chrono::seconds(1);
+
+}  // namespace
 
 void runProbe(SpeechService& speech, const Locale& locale) {
     const auto recognizer = speech.recognizer(locale);
-    const bool onDevice = recognizer && recognizer->supportsOnDeviceRecognition();
+    // A model whose files fail the cheap checks cannot run here.
+    const bool onDevice = recognizer && recognizer->supportsOnDeviceRecognition() && recognizer->isAvailable();
     emit(records::probe(recognizer != nullptr, onDevice, locale.identifier));
+    awaitOutputWritten(probeRecordWait);
     exitProcess(0);
 }
 

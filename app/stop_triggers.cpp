@@ -18,7 +18,7 @@ std::vector<std::unique_ptr<SignalSource>>& signalSources() {
 }  // namespace
 
 void installSignalStopTriggers(AsioMainQueue& queue, const Work& requestStop) {
-    for (const int signal : {SIGTERM, SIGINT}) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         signalSources().push_back(std::make_unique<SignalSource>(queue, signal, requestStop));
     }
 }

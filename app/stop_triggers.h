@@ -4,8 +4,9 @@
 
 namespace velmora {
 
-// Turns SIGTERM, then SIGINT, into stop requests run on the main queue. The
-// sources live until the process exits.
+// Turns SIGTERM, SIGINT and SIGHUP (the session that started us is ending)
+// into stop requests run on the main queue. The sources live until the process
+// exits.
 void installSignalStopTriggers(AsioMainQueue& queue, const Work& requestStop);
 
 }  // namespace velmora

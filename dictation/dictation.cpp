@@ -135,7 +135,12 @@ void Dictation::receive(const std::optional<RecognitionResult>& result, const st
 
     if (!error) return;
     if (!stopping && text.empty()) {
-        fail(codes::recognitionFailed, messages::recognitionStopped);
+        // The audio server's death is the microphone's failure, not the engine's.
+        if (error->audioFailure) {
+            fail(codes::audioFailed, messages::microphoneNotOpened(*error->audioFailure));
+        } else {
+            fail(codes::recognitionFailed, messages::recognitionStopped);
+        }
         return;
     }
     complete();
@@ -180,8 +185,10 @@ void Dictation::complete() {
     assertOnMainQueue();
     if (finished) return;
     finished = true;
-    emit(records::final(text));
+    // The microphone goes first: the record may wait on the host.
     cleanup();
+    emit(records::final(text));
+    awaitOutputWritten(timings.terminalRecordWait);
     exitProcess(0);
 }
 
@@ -189,7 +196,18 @@ void Dictation::fail(const std::string& code, const std::string& message) {
     assertOnMainQueue();
     if (finished) return;
     finished = true;
+    cleanup();
     emit(records::error(code, message));
+    awaitOutputWritten(timings.terminalRecordWait);
+    exitProcess(1);
+}
+
+void Dictation::failOnExhaustedLimit() { fail(codes::recognitionFailed, messages::recognitionStopped); }
+
+void Dictation::outputLost() {
+    assertOnMainQueue();
+    if (finished) return;
+    finished = true;
     cleanup();
     exitProcess(1);
 }

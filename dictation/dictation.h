@@ -28,6 +28,13 @@ public:
     void begin();
     // The host's stop request; only the first call has an effect.
     void stop();
+    // Standard output can no longer be written (the host closed it, or it is
+    // a full device): releases the microphone and exits with status 1,
+    // writing nothing.
+    void outputLost();
+    // Work on the main queue threw: a limit ran out (memory, descriptors,
+    // threads). Ends the run with the recognition_failed record.
+    void failOnExhaustedLimit();
 
 private:
     using Recognizer = std::shared_ptr<SpeechRecognizer>;

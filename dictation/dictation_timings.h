@@ -12,6 +12,9 @@ struct DictationTimings {
     std::chrono::milliseconds silenceTick{250};
     // How long after a stop the recognizer has to deliver its final result.
     std::chrono::milliseconds forcedFinish{5000};
+    // How long the terminal record may wait for a host that has stopped
+    // reading before the process exits without it.
+    std::chrono::milliseconds terminalRecordWait{1000};
     // How often the main queue looks whether the host is still there.
     std::chrono::milliseconds parentWatch{500};
 };

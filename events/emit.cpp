@@ -1,26 +1,28 @@
 #include "events/emit.h"
 
-#include <cerrno>
 #include <string>
 
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include "events/output_writer.h"
+
 namespace velmora {
 namespace {
 
-void writeAll(const std::string& line) {
-    const char* data = line.data();
-    std::size_t left = line.size();
-    while (left > 0) {
-        const ssize_t written = ::write(STDOUT_FILENO, data, left);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return;  // the host has gone; there is no one left to tell
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
+// Process-wide, never destroyed: its thread may still be writing at the exit.
+OutputWriter& standardOutput() {
+    static auto* writer = new OutputWriter(STDOUT_FILENO);
+    return *writer;
+}
+
+LineKind kindOf(const EventRecord& record) {
+    if (record.empty() || record.front().first != "type") return LineKind::kept;
+    const auto* type = std::get_if<std::string>(&record.front().second);
+    if (!type) return LineKind::kept;
+    if (*type == "partial") return LineKind::transcript;
+    if (*type == "silence") return LineKind::pause;
+    return LineKind::kept;
 }
 
 }  // namespace
@@ -37,7 +39,11 @@ void emit(const EventRecord& record) {
         return;
     }
     line.push_back('\n');
-    writeAll(line);
+    standardOutput().write(std::move(line), kindOf(record));
 }
+
+bool awaitOutputWritten(std::chrono::steady_clock::duration limit) { return standardOutput().awaitWritten(limit); }
+
+void onOutputLost(std::function<void()> handler) { standardOutput().onOutputLost(std::move(handler)); }
 
 }  // namespace velmora

@@ -8,7 +8,7 @@ template <typename Sample>
 bool ConvertedAudio<Sample>::take(std::vector<Sample>& out) {
     if (!context_.request().take(taken_)) return false;
     if (taken_.failure) {
-        context_.fail("Audio capture failed: " + *taken_.failure);
+        context_.deliver(std::nullopt, RecognitionError{"Audio capture failed: " + *taken_.failure, *taken_.failure});
         return false;
     }
     out.clear();

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cassert>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 
 #include "platform/engine_exit_trap.h"
@@ -64,7 +65,12 @@ struct WorkerRecognitionTask::Work final : RecognitionContext {
                 ended.notify_all();
                 fail("The speech engine stopped on a fatal error.");
             });
-            body(*this);
+            try {
+                body(*this);
+            } catch (const std::exception&) {
+                // Memory or threads ran out in our own code around the engine.
+                fail("The speech engine ran out of resources.");
+            }
         }
         {
             std::lock_guard lock(mutex);

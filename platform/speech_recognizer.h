@@ -24,6 +24,9 @@ struct RecognitionResult {
 
 struct RecognitionError {
     std::string description;
+    // Set when the audio failed, not the recognizer: the audio system's own
+    // text (the audio server went away, the microphone was removed).
+    std::optional<std::string> audioFailure = std::nullopt;
 };
 
 // Called on the task's own thread, any number of times, in order.

@@ -1,5 +1,7 @@
 #include "platform/audio/pulse_microphone.h"
 
+#include <exception>
+
 #include <utility>
 
 #include "platform/audio/pulse_loop_lock.h"
@@ -140,8 +142,14 @@ void PulseMicrophone::readFragments() {
     std::size_t length = 0;
     while (pa_stream_peek(stream_, &bytes, &length) == 0 && length > 0) {
         // A hole (no data for a stretch of the stream) comes without bytes.
-        if (bytes && sink_) {
-            sink_->append({static_cast<const float*>(bytes), static_cast<std::uint32_t>(length / frameBytes), format_});
+        try {
+            if (bytes && sink_) {
+                sink_->append({static_cast<const float*>(bytes), static_cast<std::uint32_t>(length / frameBytes), format_});
+            }
+        } catch (const std::exception&) {
+            // Out of memory for the audio: capture cannot go on.
+            if (running_.exchange(false) && sink_) sink_->captureFailed(pa_strerror(PA_ERR_INTERNAL));
+            return;
         }
         // Peeking again without a drop would hand over the same fragment.
         if (pa_stream_drop(stream_) < 0) return;

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <vector>
 
-#include "platform/neural/engine_log.h"
+#include "platform/library_messages.h"
 #include "platform/neural/tokenizer_vocabulary.h"
 
 namespace velmora {
@@ -52,7 +52,7 @@ private:
 };
 
 std::optional<std::string> tokenList(const std::filesystem::path& tokenizer) {
-    std::ifstream in(tokenizer, std::ios::binary);
+    std::ifstream in(tokenizer, std::ios::binary);  // a regular file by now
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (!in.good() && !in.eof()) return std::nullopt;
     const auto vocabulary = readTokenizerVocabulary(bytes);
@@ -64,9 +64,6 @@ std::optional<std::string> tokenList(const std::filesystem::path& tokenizer) {
 }  // namespace
 
 MoonshineDecoder::Loaded MoonshineDecoder::load(const NeuralModelFiles& files, const NeuralSettings& settings) {
-    if (const auto unreadable = firstUnreadableFile(files)) {
-        return {nullptr, "The speech model file " + unreadable->string() + " is missing or unreadable."};
-    }
     if (auto fault = neuralModelFault(files)) return {nullptr, std::move(*fault)};
     const auto tokens = tokenList(files.tokenizer);
     if (!tokens) return {nullptr, "The speech model's tokenizer " + files.tokenizer.string() + " is damaged."};
@@ -85,9 +82,9 @@ MoonshineDecoder::Loaded MoonshineDecoder::load(const NeuralModelFiles& files, c
     config.model_config.provider = "cpu";
     config.decoding_method = "greedy_search";
 
-    const auto logged = engineLogWrites();
+    const auto logged = libraryMessagesWritten();
     const SherpaOnnxOfflineRecognizer* recognizer = SherpaOnnxCreateOfflineRecognizer(&config);
-    if (recognizer == nullptr || engineLogWrites() != logged) {
+    if (recognizer == nullptr || libraryMessagesWritten() != logged) {
         if (recognizer != nullptr) SherpaOnnxDestroyOfflineRecognizer(recognizer);
         return {nullptr, "The speech model in " + files.encoder.parent_path().string() + " could not be loaded."};
     }
@@ -104,14 +101,14 @@ MoonshineDecoder::Loaded MoonshineDecoder::load(const NeuralModelFiles& files, c
 MoonshineDecoder::~MoonshineDecoder() { SherpaOnnxDestroyOfflineRecognizer(recognizer_); }
 
 std::optional<std::string> MoonshineDecoder::decode(std::span<const float> samples) {
-    const auto logged = engineLogWrites();
+    const auto logged = libraryMessagesWritten();
     const SherpaOnnxOfflineStream* stream = SherpaOnnxCreateOfflineStream(recognizer_);
     if (stream == nullptr) return std::nullopt;
     SherpaOnnxAcceptWaveformOffline(stream, sampleRate, samples.data(), static_cast<int32_t>(samples.size()));
     SherpaOnnxDecodeOfflineStream(recognizer_, stream);
     const SherpaOnnxOfflineRecognizerResult* result = SherpaOnnxGetOfflineStreamResult(stream);
     std::optional<std::string> text;
-    if (result != nullptr && result->text != nullptr && engineLogWrites() == logged) {
+    if (result != nullptr && result->text != nullptr && libraryMessagesWritten() == logged) {
         std::string_view words = result->text;
         const auto first = words.find_first_not_of(' ');
         words = first == std::string_view::npos ? std::string_view() : words.substr(first);

@@ -21,7 +21,7 @@ public:
     };
     // Checks the files, loads the model and decodes a faint tone once,
     // so a model that loads but cannot decode fails here. Needs
-    // captureEngineLog() to have run.
+    // silenceLibraryMessages() to have run.
     static Loaded load(const NeuralModelFiles& files, const NeuralSettings& settings);
 
     ~MoonshineDecoder() override;

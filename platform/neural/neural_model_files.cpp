@@ -1,51 +1,41 @@
 #include "platform/neural/neural_model_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdint>
 #include <string_view>
 
+#include "platform/model_file_check.h"
+
 namespace velmora {
 
 namespace {
 
 struct FileKind {
-    std::uintmax_t smallest;
-    std::uintmax_t largest;
+    std::filesystem::path NeuralModelFiles::*file;
+    std::uint64_t largest;
     // Bytes 4 to 8 of an ONNX Runtime format file name the format.
     bool ortFormat;
 };
 
-constexpr std::uintmax_t MiB = 1024 * 1024;
-constexpr FileKind encoderKind{64 * 1024, 512 * MiB, true};
-constexpr FileKind decoderKind{64 * 1024, 1024 * MiB, true};
-constexpr FileKind tokenizerKind{1024, 16 * MiB, false};
-constexpr FileKind voiceActivityKind{64 * 1024, 64 * MiB, false};
+constexpr std::uint64_t MiB = 1024 * 1024;
+constexpr std::array<FileKind, 4> kinds = {{{&NeuralModelFiles::encoder, 512 * MiB, true},
+                                            {&NeuralModelFiles::decoder, 1024 * MiB, true},
+                                            {&NeuralModelFiles::tokenizer, 16 * MiB, false},
+                                            {&NeuralModelFiles::voiceActivity, 64 * MiB, false}}};
 
-bool readable(const std::filesystem::path& path) { return ::access(path.c_str(), R_OK) == 0; }
+std::string faultText(const std::filesystem::path& path, ModelFileFault fault, std::uint64_t largest) {
+    return "The speech model file " + path.string() + " " + describe(fault, largest) + ".";
+}
 
-// Opened without blocking, so a FIFO in place of a model file is refused
-// rather than waited on.
-std::optional<std::string> fault(const std::filesystem::path& path, FileKind kind) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return "The speech model file " + path.string() + " is missing or unreadable.";
-    struct stat status {};
+bool inOrtFormat(const std::filesystem::path& path) {
+    const int fd = openModelFile(path);
+    if (fd < 0) return false;
     std::array<char, 8> head{};
-    const bool statted = ::fstat(fd, &status) == 0;
-    const bool headRead = statted && S_ISREG(status.st_mode) && ::pread(fd, head.data(), head.size(), 0) == 8;
+    const bool read = ::pread(fd, head.data(), head.size(), 0) == static_cast<ssize_t>(head.size());
     ::close(fd);
-    if (!statted || !S_ISREG(status.st_mode)) return "The speech model file " + path.string() + " is not a file.";
-    const auto size = static_cast<std::uintmax_t>(status.st_size);
-    if (size < kind.smallest || size > kind.largest || !headRead) {
-        return "The speech model file " + path.string() + " has a size no such file has.";
-    }
-    if (kind.ortFormat && std::string_view(head.data() + 4, 4) != "ORTM") {
-        return "The speech model file " + path.string() + " is not in ONNX Runtime's format.";
-    }
-    return std::nullopt;
+    return read && std::string_view(head.data() + 4, 4) == "ORTM";
 }
 
 }  // namespace
@@ -60,18 +50,21 @@ bool holdsNeuralModel(const std::filesystem::path& folder) {
     return std::filesystem::exists(neuralModelIn(folder).encoder, error);
 }
 
-std::optional<std::filesystem::path> firstUnreadableFile(const NeuralModelFiles& files) {
-    for (const auto* path : {&files.encoder, &files.decoder, &files.tokenizer, &files.voiceActivity}) {
-        if (!readable(*path)) return *path;
+std::optional<std::string> neuralModelStatusFault(const NeuralModelFiles& files) {
+    for (const auto& kind : kinds) {
+        const auto& path = files.*kind.file;
+        if (const auto fault = modelFileStatusFault(path, kind.largest)) return faultText(path, *fault, kind.largest);
     }
     return std::nullopt;
 }
 
 std::optional<std::string> neuralModelFault(const NeuralModelFiles& files) {
-    for (const auto& [path, kind] : {std::pair{&files.encoder, encoderKind}, std::pair{&files.decoder, decoderKind},
-                                     std::pair{&files.tokenizer, tokenizerKind},
-                                     std::pair{&files.voiceActivity, voiceActivityKind}}) {
-        if (auto found = fault(*path, kind)) return found;
+    for (const auto& kind : kinds) {
+        const auto& path = files.*kind.file;
+        if (const auto fault = modelFileFault(path, kind.largest)) return faultText(path, *fault, kind.largest);
+        if (kind.ortFormat && !inOrtFormat(path)) {
+            return "The speech model file " + path.string() + " is not in ONNX Runtime's format.";
+        }
     }
     return std::nullopt;
 }

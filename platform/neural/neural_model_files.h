@@ -23,12 +23,12 @@ NeuralModelFiles neuralModelIn(const std::filesystem::path& folder);
 // Whether a model folder is a neural one: it holds the encoder.
 bool holdsNeuralModel(const std::filesystem::path& folder);
 
-// The first file that is missing or cannot be read; none when all can.
-std::optional<std::filesystem::path> firstUnreadableFile(const NeuralModelFiles& files);
-// What is wrong with the files before the engine reads them, or none: a file
-// that is not a regular one, too small or too large for its kind, or not in
-// its kind's format. The engine would print on stderr and load nothing, or
-// read a huge file whole.
+// What keeps the model from being used, from the files' status alone (cheap
+// enough for the probe): a file missing, unreadable, not a regular file, or
+// larger than its kind can be. None when all pass.
+std::optional<std::string> neuralModelStatusFault(const NeuralModelFiles& files);
+// The same checks on the files opened (without blocking on a FIFO), as a load
+// does them, and that the encoder and decoder are in ONNX Runtime's format.
 std::optional<std::string> neuralModelFault(const NeuralModelFiles& files);
 
 }  // namespace velmora

@@ -1,6 +1,6 @@
 #include "platform/neural/neural_speech_recognizer.h"
 
-#include "platform/neural/engine_log.h"
+#include "platform/library_messages.h"
 #include "platform/neural/neural_recognition.h"
 
 namespace velmora {
@@ -11,12 +11,12 @@ NeuralSpeechRecognizer::NeuralSpeechRecognizer(NeuralModelFiles files, NeuralSet
 // The model runs on the computer itself.
 bool NeuralSpeechRecognizer::supportsOnDeviceRecognition() const { return true; }
 
-bool NeuralSpeechRecognizer::isAvailable() const { return !firstUnreadableFile(files_); }
+bool NeuralSpeechRecognizer::isAvailable() const { return !neuralModelStatusFault(files_); }
 
 std::unique_ptr<RecognitionTask> NeuralSpeechRecognizer::recognitionTask(std::shared_ptr<RecognitionRequest> request,
                                                                          RecognitionHandler handler) {
     // Here, on the caller's thread, before the worker's engine calls.
-    captureEngineLog();
+    silenceLibraryMessages();
     return std::make_unique<WorkerRecognitionTask>(
         std::move(request), std::move(handler),
         [files = files_, settings = settings_](RecognitionContext& context) {

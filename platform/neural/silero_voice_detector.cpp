@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/neural/engine_log.h"
+#include "platform/library_messages.h"
 
 namespace velmora {
 
@@ -31,9 +31,9 @@ SileroVoiceDetector::Loaded SileroVoiceDetector::load(const std::filesystem::pat
     config.num_threads = settings.threads;
     config.provider = "cpu";
 
-    const auto logged = engineLogWrites();
+    const auto logged = libraryMessagesWritten();
     const SherpaOnnxVoiceActivityDetector* detector = SherpaOnnxCreateVoiceActivityDetector(&config, bufferSeconds);
-    if (detector == nullptr || engineLogWrites() != logged) {
+    if (detector == nullptr || libraryMessagesWritten() != logged) {
         if (detector != nullptr) SherpaOnnxDestroyVoiceActivityDetector(detector);
         return {nullptr, "The voice activity model " + path + " could not be loaded."};
     }

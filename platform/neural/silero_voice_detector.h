@@ -18,7 +18,7 @@ public:
         std::unique_ptr<SileroVoiceDetector> detector;
         std::string error;  // when there is no detector
     };
-    // Needs captureEngineLog() to have run; the model file checked.
+    // Needs silenceLibraryMessages() to have run; the model file checked.
     static Loaded load(const std::filesystem::path& model, const NeuralSettings& settings);
 
     ~SileroVoiceDetector() override;

@@ -45,8 +45,8 @@ cmd_ln_t* configuration(const ModelFiles& files, const DecoderSettings& settings
 }  // namespace
 
 Decoder::Loaded Decoder::load(const ModelFiles& files, const DecoderSettings& settings) {
-    if (const auto unreadable = firstUnreadableFile(files)) {
-        return {nullptr, "The speech model file " + unreadable->string() + " is missing or unreadable."};
+    if (const auto faulty = firstFaultyFile(files, ModelFileLook::opened)) {
+        return {nullptr, "The speech model file " + faulty->path.string() + " " + faulty->fault + "."};
     }
     if (auto fault = modelStructureFault(files)) return {nullptr, std::move(*fault)};
 

@@ -1,6 +1,5 @@
 #include "platform/speech/model_bytes.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +7,8 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+
+#include "platform/model_file_check.h"
 
 namespace velmora {
 
@@ -39,7 +40,7 @@ std::optional<std::uint64_t> regularFileSize(int fd) {
 
 class ModelFileHandle {
 public:
-    explicit ModelFileHandle(const std::filesystem::path& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    explicit ModelFileHandle(const std::filesystem::path& path) : fd_(openModelFile(path)) {}
     ~ModelFileHandle() {
         if (fd_ >= 0) ::close(fd_);
     }
@@ -91,7 +92,7 @@ std::optional<FileBytes> readWholeFile(const std::filesystem::path& path) {
 }
 
 FileStream::FileStream(const std::filesystem::path& path)
-    : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)),
+    : fd_(openModelFile(path)),
       buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(bufferSize)) {}
 
 FileStream::~FileStream() {

@@ -1,32 +1,44 @@
 #include "platform/speech/model_files.h"
 
-#include <unistd.h>
+#include <utility>
+#include <vector>
 
-#include <array>
+#include "platform/model_file_check.h"
 
 namespace velmora {
 
-namespace {
-
-bool readableFile(const std::filesystem::path& path) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error) && access(path.c_str(), R_OK) == 0;
-}
-
-}  // namespace
-
-std::optional<std::filesystem::path> firstUnreadableFile(const ModelFiles& files) {
-    static constexpr std::array acousticParts = {"mdef", "means", "variances", "transition_matrices", "noisedict"};
-    for (const char* part : acousticParts) {
-        const auto path = files.acousticModel / part;
-        if (!readableFile(path)) return path;
+std::optional<FaultyModelFile> firstFaultyFile(const ModelFiles& files, ModelFileLook look,
+                                               const ModelFileLimits& limits) {
+    const auto faultOf = [look](const std::filesystem::path& path, std::uint64_t maxBytes) {
+        return look == ModelFileLook::status ? modelFileStatusFault(path, maxBytes) : modelFileFault(path, maxBytes);
+    };
+    const auto acoustic = [&](const char* part) { return files.acousticModel / part; };
+    const std::vector<std::pair<std::filesystem::path, std::uint64_t>> required = {
+        {acoustic("mdef"), limits.modelDefinition},
+        {acoustic("means"), limits.gaussians},
+        {acoustic("variances"), limits.gaussians},
+        {acoustic("transition_matrices"), limits.transitionMatrices},
+        {acoustic("noisedict"), limits.noiseDictionary},
+        {files.languageModel, limits.languageModel},
+        {files.dictionary, limits.dictionary},
+    };
+    for (const auto& [path, maxBytes] : required) {
+        if (const auto fault = faultOf(path, maxBytes)) return FaultyModelFile{path, describe(*fault, maxBytes)};
     }
-    // Mixture weights come either compressed or plain.
-    const auto sendump = files.acousticModel / "sendump";
-    const auto mixtureWeights = files.acousticModel / "mixture_weights";
-    if (!readableFile(sendump) && !readableFile(mixtureWeights)) return mixtureWeights;
-    for (const auto& path : {files.languageModel, files.dictionary}) {
-        if (!readableFile(path)) return path;
+    // Mixture weights come either compressed or plain; the engine takes the
+    // compressed ones when it finds them.
+    std::error_code error;
+    const auto weights = std::filesystem::exists(acoustic("sendump"), error) ? acoustic("sendump")
+                                                                             : acoustic("mixture_weights");
+    if (const auto fault = faultOf(weights, limits.mixtureWeights)) {
+        return FaultyModelFile{weights, describe(*fault, limits.mixtureWeights)};
+    }
+    // feat.params is optional, but the engine reads it whenever it is there.
+    const auto features = acoustic("feat.params");
+    if (std::filesystem::exists(features, error)) {
+        if (const auto fault = faultOf(features, limits.featureParameters)) {
+            return FaultyModelFile{features, describe(*fault, limits.featureParameters)};
+        }
     }
     return std::nullopt;
 }

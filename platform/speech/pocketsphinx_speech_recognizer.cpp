@@ -10,7 +10,7 @@ PocketsphinxSpeechRecognizer::PocketsphinxSpeechRecognizer(ModelFiles files, Dec
 // Every model this service knows runs on the computer itself.
 bool PocketsphinxSpeechRecognizer::supportsOnDeviceRecognition() const { return true; }
 
-bool PocketsphinxSpeechRecognizer::isAvailable() const { return !firstUnreadableFile(files_); }
+bool PocketsphinxSpeechRecognizer::isAvailable() const { return !firstFaultyFile(files_, ModelFileLook::status); }
 
 std::unique_ptr<RecognitionTask> PocketsphinxSpeechRecognizer::recognitionTask(
     std::shared_ptr<RecognitionRequest> request, RecognitionHandler handler) {

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 
+#include "tests/platform/speech/support/linked_model.h"
 #include "tests/support/tool_process.h"
 
 namespace velmora::testing {
@@ -58,6 +60,40 @@ INSTANTIATE_TEST_SUITE_P(
                   probeLine(false, "\xEF\xBF\xBD\xEF\xBF\xBD")},
         ProbeCase{"environment_that_is_not_utf8", {"--probe"}, {"LANG=\xFF_FR.UTF-8"},
                   probeLine(false, "\xEF\xBF\xBD_FR")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The probe looks at the model files' status only, as a load would check
+// them: a model file that is huge or a FIFO cannot run here.
+struct ModelFileCase {
+    const char* name;
+    std::function<void(const LinkedModel&)> change;
+    bool onDevice;
+};
+
+class ProbeModelFiles : public ::testing::TestWithParam<ModelFileCase> {};
+
+TEST_P(ProbeModelFiles, ReportWhetherTheModelCanRunHere) {
+    LinkedModel model;
+    GetParam().change(model);
+    ToolProcess tool({"--probe", "--locale", "xx_XX"});
+    const std::string flag = GetParam().onDevice ? "true" : "false";
+    EXPECT_EQ(tool.readRemainingLines(10s),
+              std::vector<std::string>{R"({"supported":true,"onDevice":)" + flag +
+                                       R"(,"locale":"xx_XX","engine":"sfspeech"})"});
+    EXPECT_EQ(tool.wait(10s), 0);
+    EXPECT_EQ(tool.standardError(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Probe, ProbeModelFiles,
+    ::testing::Values(
+        ModelFileCase{"intact", [](const LinkedModel&) {}, true},
+        ModelFileCase{"sparse_feature_parameters_of_two_gibibytes",
+                      [](const LinkedModel& m) { m.replaceBySparseFile("acoustic/feat.params", 2ull << 30); }, false},
+        ModelFileCase{"feature_parameters_that_are_a_fifo",
+                      [](const LinkedModel& m) { m.replaceByFifo("acoustic/feat.params"); }, false},
+        ModelFileCase{"dictionary_that_is_a_fifo", [](const LinkedModel& m) { m.replaceByFifo("dictionary.dict"); },
+                      false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProbeMode, OptionsInAnotherCaseAreNotRecognised) {

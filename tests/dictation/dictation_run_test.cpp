@@ -108,6 +108,18 @@ INSTANTIATE_TEST_SUITE_P(
                 [](Scenario& s) { s.recognitionError(); },
                 {lines::ready, lines::recognitionFailed},
                 1},
+        RunCase{"audio_failure_before_any_speech_is_an_audio_error",
+                [](Scenario& s) { s.deliver(std::nullopt, RecognitionError{"gone", "Connection terminated"}); },
+                {lines::ready, R"({"type":"error","code":"audio_failed",)"
+                               R"("message":"The microphone could not be opened: Connection terminated"})"},
+                1},
+        RunCase{"audio_failure_after_speech_ends_with_the_words_heard",
+                [](Scenario& s) {
+                    s.partial("hello");
+                    s.deliver(std::nullopt, RecognitionError{"gone", "Connection terminated"});
+                },
+                {lines::ready, lines::partial("hello"), lines::final("hello")},
+                0},
         RunCase{"error_before_stop_after_an_empty_result_fails",
                 [](Scenario& s) { s.deliver(RecognitionResult{{""}, false}, RecognitionError{"gone"}); },
                 {lines::ready, lines::recognitionFailed},

@@ -21,6 +21,7 @@
 
 #include "tests/support/record_schema.h"
 #include "tests/platform/speech/support/linked_model.h"
+#include "tests/platform/speech/support/recordings.h"
 #include "tests/support/sanitizer_build.h"
 #include "tests/support/signal_masks.h"
 #include "tests/support/tool_process.h"
@@ -37,6 +38,8 @@ const std::string emptyFinal = R"({"type":"final","text":""})";
 const std::string serverSilent =
     R"({"type":"error","code":"audio_failed","message":"The microphone could not be opened: )"
     R"(the audio server did not answer in time"})";
+const std::string recognizerUnavailable =
+    R"({"type":"error","code":"on_device_unavailable","message":"Speech recognition is not available right now."})";
 const std::string recognitionFailed =
     R"({"type":"error","code":"recognition_failed","message":"Speech recognition stopped unexpectedly."})";
 // Bounds that only catch a hang on a loaded machine; the tool itself takes
@@ -69,6 +72,7 @@ void stopLine(ToolProcess& tool) { tool.write("stop\n"); }
 void endOfInput(ToolProcess& tool) { tool.closeInput(); }
 void terminate(ToolProcess& tool) { tool.signal(SIGTERM); }
 void interrupt(ToolProcess& tool) { tool.signal(SIGINT); }
+void hangUp(ToolProcess& tool) { tool.signal(SIGHUP); }
 
 // Damages the model folder of the locale "xx_XX" before the run.
 using ModelDamage = std::function<void(const LinkedModel&)>;
@@ -120,7 +124,7 @@ TEST_P(FaultTable, EndsWithOneTerminalRecordInBoundedTime) {
 }
 
 const std::vector<std::pair<const char*, void (*)(ToolProcess&)>> stopTriggers = {
-    {"stop_line", stopLine}, {"end_of_input", endOfInput}, {"sigterm", terminate}, {"sigint", interrupt}};
+    {"stop_line", stopLine}, {"end_of_input", endOfInput}, {"sigterm", terminate}, {"sigint", interrupt}, {"sighup", hangUp}};
 
 std::vector<FaultCase> faultCases() {
     std::vector<FaultCase> cases;
@@ -201,6 +205,17 @@ std::vector<FaultCase> faultCases() {
         cases.push_back({name, [](DrivenRun& run) { run.awaitReady(); }, recognitionFailed, 1, afterStop, false,
                          {"--locale", "xx_XX"}, "", damage, LinkedEngine::neural});
     }
+    // A model file that is huge or a FIFO is refused before it is read, and
+    // before the microphone opens.
+    const std::vector<std::pair<const char*, ModelDamage>> refusedFiles = {
+        {"sparse_feature_parameters_of_two_gibibytes",
+         [](const LinkedModel& m) { m.replaceBySparseFile("acoustic/feat.params", 2ull << 30); }},
+        {"feature_parameters_that_are_a_fifo", [](const LinkedModel& m) { m.replaceByFifo("acoustic/feat.params"); }},
+    };
+    for (const auto& [name, damage] : refusedFiles) {
+        cases.push_back({name, [](DrivenRun&) {}, recognizerUnavailable, 1, afterStop, false, {"--locale", "xx_XX"},
+                         "", damage});
+    }
     cases.push_back({"locale_that_is_not_utf8",
                      [](DrivenRun&) {},
                      R"({"type":"error","code":"on_device_unavailable","message":)"
@@ -216,6 +231,162 @@ INSTANTIATE_TEST_SUITE_P(Faults, FaultTable, ::testing::ValuesIn(faultCases()),
                              return (info.param.frozenServer ? "frozen_server_" : "") + name;
                          });
 
+// A host that sets up the tool's descriptors, signals or limits its own way
+// and then runs it: a Python program that execs the tool.
+Program hostThat(const std::string& setup, const std::vector<std::string>& arguments = {}) {
+    std::vector<std::string> hostArguments{
+        "-c", "import fcntl, os, resource, signal, sys\n" + setup + "\nos.execv(sys.argv[1], sys.argv[1:])",
+        toolPath()};
+    hostArguments.insert(hostArguments.end(), arguments.begin(), arguments.end());
+    return Program("/usr/bin/python3", hostArguments);
+}
+
+struct HostCase {
+    const char* name;
+    std::string setup;  // Python run before the exec
+    // Drives the run and returns when the tool was asked to end (or when
+    // the fault was set off).
+    std::function<Clock::time_point(ToolProcess&, VirtualMicrophone&)> drive;
+    int exitStatus;
+    bool sanitizersRun = true;  // false: sanitizers cannot start under the case's limits
+
+    friend void PrintTo(const HostCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class HostFaults : public ::testing::TestWithParam<HostCase> {};
+
+// Whatever the host does to the output, input or signals, the run ends soon
+// with the microphone released, the right status and nothing on standard
+// error.
+TEST_P(HostFaults, RunEndsInBoundedTime) {
+    const HostCase& c = GetParam();
+    if (sanitizerBuild && !c.sanitizersRun) GTEST_SKIP() << "sanitizers reserve more address space than the limit";
+    VirtualMicrophone microphone;
+    ASSERT_TRUE(microphone.started());
+    ToolProcess tool(hostThat(c.setup), microphone.environment());
+    const auto stoppedAt = c.drive(tool, microphone);
+    const int status = tool.wait(std::chrono::duration_cast<std::chrono::milliseconds>(afterStop + 2s));
+    EXPECT_LE(Clock::now() - stoppedAt, afterStop);
+    EXPECT_EQ(status, c.exitStatus);
+    EXPECT_EQ(tool.standardError(), "");
+}
+
+// Returns once the speech has been heard: a partial was due by then.
+Clock::time_point speakAfterReady(ToolProcess& tool, VirtualMicrophone& microphone,
+                                  const std::function<void(ToolProcess&)>& beforeSpeech) {
+    EXPECT_EQ(tool.readLine(20s), ready);
+    beforeSpeech(tool);
+    EXPECT_TRUE(microphone.play(librivoxRecording(880).file));
+    return Clock::now();
+}
+
+std::vector<HostCase> hostCases() {
+    std::vector<HostCase> cases;
+    // The host never reads: "ready" cannot even be written. Stop and SIGTERM
+    // still end the run; the record is given up after a bounded wait.
+    cases.push_back({"output_pipe_nobody_reads_then_stop_and_sigterm", "",
+                     [](ToolProcess& tool, VirtualMicrophone&) {
+                         tool.stallOutput();
+                         std::this_thread::sleep_for(2s);
+                         const auto stoppedAt = Clock::now();
+                         tool.write("stop\n");
+                         tool.signal(SIGTERM);
+                         return stoppedAt;
+                     },
+                     0});
+    // The host goes away while the tool listens: the first partial fails to
+    // be written and ends the run, whatever SIGPIPE's disposition.
+    for (const auto& [name, disposition] : {std::pair{"sigpipe_ignored_reader_gone", "SIG_IGN"},
+                                            std::pair{"sigpipe_default_reader_gone", "SIG_DFL"}}) {
+        cases.push_back({name, std::string("signal.signal(signal.SIGPIPE, signal.") + disposition + ")",
+                         [](ToolProcess& tool, VirtualMicrophone& microphone) {
+                             return speakAfterReady(tool, microphone, [](ToolProcess& t) { t.closeOutput(); });
+                         },
+                         1});
+    }
+    cases.push_back({"output_is_a_full_device",
+                     "os.dup2(os.open('/dev/full', os.O_WRONLY), 1)",
+                     [](ToolProcess&, VirtualMicrophone&) { return Clock::now(); }, 1});
+    // Input that is non-blocking has no data yet: it has not ended.
+    cases.push_back({"non_blocking_input",
+                     "fcntl.fcntl(0, fcntl.F_SETFL, fcntl.fcntl(0, fcntl.F_GETFL) | os.O_NONBLOCK)",
+                     [](ToolProcess& tool, VirtualMicrophone&) {
+                         EXPECT_EQ(tool.readLine(20s), ready);
+                         EXPECT_EQ(tool.readLine(1s), std::nullopt);
+                         const auto stoppedAt = Clock::now();
+                         tool.write("stop\n");
+                         EXPECT_EQ(tool.readRemainingLines(afterStop), std::vector<std::string>{emptyFinal});
+                         return stoppedAt;
+                     },
+                     0});
+    // Exhausted limits end the run with an error record, never an abort: a
+    // limit of 8 descriptors, or a host that leaked them up to its limit,
+    // leaves none for the main queue; 384-420 MB of address space is short
+    // of what the model needs.
+    const auto endsWithAnErrorRecord = [](ToolProcess& tool, VirtualMicrophone&) {
+        const auto lines = tool.readRemainingLines(30s);
+        const auto ended = Clock::now();
+        EXPECT_FALSE(lines.empty());
+        for (const auto& line : lines) EXPECT_TRUE(matchesRecordSchema(line));
+        if (!lines.empty()) {
+            EXPECT_EQ(typeOf(lines.back()), "error") << lines.back();
+        }
+        for (std::size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_FALSE(isTerminal(lines[i])) << lines[i];
+        return ended;
+    };
+    cases.push_back({"eight_open_files", "resource.setrlimit(resource.RLIMIT_NOFILE, (8, 8))",
+                     endsWithAnErrorRecord, 1});
+    cases.push_back({"descriptors_leaked_up_to_the_limit",
+                     "resource.setrlimit(resource.RLIMIT_NOFILE, (1024, 1024))\n"
+                     "for _ in range(1015): os.set_inheritable(os.open('/dev/null', os.O_RDONLY), True)",
+                     endsWithAnErrorRecord, 1});
+    for (const int megabytes : {384, 420}) {
+        cases.push_back({megabytes == 384 ? "address_space_384_mb" : "address_space_420_mb",
+                         "resource.setrlimit(resource.RLIMIT_AS, (" + std::to_string(megabytes) + " << 20, " +
+                             std::to_string(megabytes) + " << 20))",
+                         endsWithAnErrorRecord, 1, false});
+    }
+    // The audio server dies: before any speech that is the microphone's
+    // failure, with the server's own text; after some, the words heard.
+    cases.push_back({"audio_server_dies_before_speech", "",
+                     [](ToolProcess& tool, VirtualMicrophone& microphone) {
+                         EXPECT_EQ(tool.readLine(20s), ready);
+                         microphone.killServer();
+                         const auto killedAt = Clock::now();
+                         const auto lines = tool.readRemainingLines(30s);
+                         EXPECT_EQ(lines.size(), 1u);
+                         if (!lines.empty()) {
+                             EXPECT_TRUE(matchesRecordSchema(lines.back()));
+                             EXPECT_EQ(lines.back().rfind(R"({"type":"error","code":"audio_failed",)"
+                                                          R"("message":"The microphone could not be opened: )",
+                                                          0),
+                                       0u)
+                                 << lines.back();
+                         }
+                         return killedAt;
+                     },
+                     1});
+    cases.push_back({"audio_server_dies_after_speech", "",
+                     [](ToolProcess& tool, VirtualMicrophone& microphone) {
+                         EXPECT_EQ(tool.readLine(20s), ready);
+                         EXPECT_TRUE(microphone.play(librivoxRecording(880).file));
+                         microphone.killServer();
+                         const auto killedAt = Clock::now();
+                         const auto lines = tool.readRemainingLines(30s);
+                         EXPECT_FALSE(lines.empty());
+                         if (!lines.empty()) {
+                             EXPECT_EQ(typeOf(lines.back()), "final") << lines.back();
+                             EXPECT_NE(nlohmann::json::parse(lines.back()).value("text", ""), "");
+                         }
+                         return killedAt;
+                     },
+                     0});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Host, HostFaults, ::testing::ValuesIn(hostCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A stop signal that arrives after the loader has handed over but before its
 // trigger exists is held back, then reported: the run ends with "final". The
 // window is short, so a start that slips through it unseen is tried again.
@@ -224,17 +395,17 @@ class SignalBeforeTheTriggers : public ::testing::TestWithParam<int> {};
 TEST_P(SignalBeforeTheTriggers, IsHeldBackThenReported) {
     VirtualMicrophone microphone;
     ASSERT_TRUE(microphone.started());
-    const unsigned long long both = stopSignalBits();
+    const unsigned long long stopSignals = stopSignalBits();
     for (int attempt = 0; attempt < 50; ++attempt) {
         ToolProcess tool({}, microphone.environment());
         bool held = false;
         for (const auto limit = Clock::now() + 10s; Clock::now() < limit;) {
             const auto masks = signalMasksOf(tool.pid());
             if (!masks) continue;
-            // Exactly these two: the C library and sanitizers block every
+            // Exactly these: the C library and sanitizers block every
             // signal for moments of their own.
-            held = masks->blocked == both;
-            if (held || ((masks->caught & both) == both && (masks->blocked & both) == 0)) break;
+            held = masks->blocked == stopSignals;
+            if (held || ((masks->caught & stopSignals) == stopSignals && (masks->blocked & stopSignals) == 0)) break;
         }
         tool.signal(GetParam());
         const auto lines = tool.readRemainingLines(30s);
@@ -248,8 +419,10 @@ TEST_P(SignalBeforeTheTriggers, IsHeldBackThenReported) {
     FAIL() << "no start was caught while its stop signals were held back";
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalBeforeTheTriggers, ::testing::Values(SIGTERM, SIGINT),
-                         [](const auto& info) { return info.param == SIGTERM ? "sigterm" : "sigint"; });
+INSTANTIATE_TEST_SUITE_P(Signals, SignalBeforeTheTriggers, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& info) {
+                             return info.param == SIGTERM ? "sigterm" : info.param == SIGINT ? "sigint" : "sighup";
+                         });
 
 // The host is killed while another process still holds our standard input
 // open, as happens when the host hands the pipe to a helper of its own. We

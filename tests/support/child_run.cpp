@@ -1,9 +1,12 @@
 #include "tests/support/child_run.h"
 
+#include <chrono>
 #include <sstream>
 
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "events/emit.h"
 
 namespace velmora::testing {
 namespace {
@@ -44,6 +47,7 @@ ChildOutcome runInChild(const std::function<void()>& body) {
         for (int fd : {out[0], out[1], err[0], err[1], calls[0]}) ::close(fd);
         callsFd = calls[1];
         body();
+        awaitOutputWritten(std::chrono::seconds(5));
         ::_exit(stillRunningStatus);
     }
     for (int fd : {out[1], err[1], calls[1]}) ::close(fd);

@@ -25,6 +25,8 @@ std::optional<SignalMasks> signalMasksOf(pid_t pid) {
     return SignalMasks{std::strtoull(blocked + 7, nullptr, 16), std::strtoull(caught + 7, nullptr, 16)};
 }
 
-unsigned long long stopSignalBits() { return (1ull << (SIGTERM - 1)) | (1ull << (SIGINT - 1)); }
+unsigned long long stopSignalBits() {
+    return (1ull << (SIGTERM - 1)) | (1ull << (SIGINT - 1)) | (1ull << (SIGHUP - 1));
+}
 
 }  // namespace velmora::testing

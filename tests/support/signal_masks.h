@@ -17,7 +17,7 @@ struct SignalMasks {
 // Nothing once the process is gone.
 std::optional<SignalMasks> signalMasksOf(pid_t pid);
 
-// SIGTERM and SIGINT, the two stop signals.
+// SIGTERM, SIGINT and SIGHUP, the stop signals.
 unsigned long long stopSignalBits();
 
 }  // namespace velmora::testing

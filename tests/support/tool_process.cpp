@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -79,6 +80,33 @@ void ToolProcess::write(const std::string& text) {
 void ToolProcess::closeInput() {
     if (input_ >= 0) ::close(input_);
     input_ = -1;
+}
+
+void ToolProcess::stallOutput() {
+    ::fcntl(output_, F_SETPIPE_SZ, 4096);
+    // A second handle on the pipe the process writes to, once its standard
+    // output is that pipe (the child sets it up right after the fork).
+    struct stat ours {};
+    ::fstat(output_, &ours);
+    const std::string theirs = "/proc/" + std::to_string(pid_) + "/fd/1";
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        struct stat status {};
+        if (::stat(theirs.c_str(), &status) == 0 && status.st_ino == ours.st_ino) break;
+        ::usleep(1000);
+    }
+    const int fd = ::open(theirs.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && status.st_ino == ours.st_ino) {
+        while (::write(fd, "f\n", 2) == 2) {
+        }
+    }
+    ::close(fd);
+}
+
+void ToolProcess::closeOutput() {
+    if (output_ >= 0) ::close(output_);
+    output_ = -1;
 }
 
 void ToolProcess::signal(int number) { ::kill(pid_, number); }

@@ -39,6 +39,11 @@ public:
 
     void write(const std::string& text);
     void closeInput();
+    // As a host that has stopped reading: shrinks the output pipe to one
+    // page (4 KiB) and fills it with lines "f". Call before the first record.
+    void stallOutput();
+    // As a host that has gone: closes our end of the output pipe.
+    void closeOutput();
     void signal(int number);
     pid_t pid() const { return pid_; }
 

@@ -202,14 +202,14 @@ INSTANTIATE_TEST_SUITE_P(
                    fs::remove(m.file("decoder_model_merged.ort"));
                    ::mkfifo(m.file("decoder_model_merged.ort").c_str(), 0600);
                },
-               true},
+               false},
         Damage{"HugeSparseEncoder",
                [](const DamagedModel& m) {
                    fs::remove(m.file("encoder_model.ort"));
                    m.replace("encoder_model.ort", englishModel / "encoder_model.ort", 1'000'000);
                    fs::resize_file(m.file("encoder_model.ort"), std::uintmax_t{2} << 30);
                },
-               true}),
+               false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tests/platform/speech/support/linked_model.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -47,6 +48,19 @@ void LinkedModel::damage(const std::string& part, const std::function<void(std::
     change(bytes);
     fs::remove(path);
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+void LinkedModel::replaceBySparseFile(const std::string& part, std::uint64_t bytes) const {
+    const auto path = folder_ / part;
+    fs::remove(path);
+    std::ofstream{path};
+    fs::resize_file(path, bytes);
+}
+
+void LinkedModel::replaceByFifo(const std::string& part) const {
+    const auto path = folder_ / part;
+    fs::remove(path);
+    ::mkfifo(path.c_str(), 0600);
 }
 
 }  // namespace velmora::testing

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -33,6 +34,11 @@ public:
     // "acoustic/mdef") by a copy of its target that `change` has altered.
     // The change may replace the bytes whole.
     void damage(const std::string& part, const std::function<void(std::string& bytes)>& change) const;
+    // Replaces the link at `part` by a huge sparse file of `bytes`: no disk
+    // space, but a reader that reads it whole needs that much memory.
+    void replaceBySparseFile(const std::string& part, std::uint64_t bytes) const;
+    // Replaces the link at `part` by a FIFO that no one writes.
+    void replaceByFifo(const std::string& part) const;
 
 private:
     std::filesystem::path dataHome_;

@@ -1,4 +1,4 @@
-#include "platform/neural/engine_log.h"
+#include "platform/library_messages.h"
 
 #include <atomic>
 #include <cstdio>
@@ -12,7 +12,7 @@ namespace {
 
 std::atomic<std::uint64_t> writes = 0;
 
-ssize_t countWrite(void*, const char*, size_t size) {
+ssize_t countWrite(void*, const char*, std::size_t size) {
     ++writes;
     return static_cast<ssize_t>(size);
 }
@@ -31,14 +31,16 @@ protected:
 
 }  // namespace
 
-void captureEngineLog() {
+void silenceLibraryMessages() {
     static std::once_flag once;
     std::call_once(once, [] {
-        // glibc lets a program point stderr at another stream; the engines
-        // look the variable up on every message.
-        if (FILE* counted = ::fopencookie(nullptr, "w", cookie_io_functions_t{nullptr, countWrite, nullptr, nullptr})) {
-            std::setvbuf(counted, nullptr, _IONBF, 0);
-            stderr = counted;
+        cookie_io_functions_t counted{};
+        counted.write = countWrite;
+        // glibc lets a program point stderr at another stream; libraries look
+        // the variable up on every message.
+        if (FILE* nowhere = ::fopencookie(nullptr, "w", counted)) {
+            std::setvbuf(nowhere, nullptr, _IONBF, 0);
+            stderr = nowhere;
         }
         // Never destroyed: ONNX Runtime flushes the streams from its own
         // static destructors, after this file's would have run.
@@ -48,6 +50,6 @@ void captureEngineLog() {
     });
 }
 
-std::uint64_t engineLogWrites() { return writes; }
+std::uint64_t libraryMessagesWritten() { return writes; }
 
 }  // namespace velmora
