@@ -1,34 +1,15 @@
-#include "bench/speech/decoder_table.h"
+#include "bench/speech/variant_table.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "bench/speech/bench_dictation.h"
-#include "platform/speech/pocketsphinx_speech_recognizer.h"
 #include "tests/speech/support/microphone_audio.h"
+#include "tests/speech/support/recordings.h"
 #include "tests/speech/support/word_error_rate.h"
 
 namespace velmora::bench {
 namespace {
-
-// Long enough for the engine to hear the pause and end the utterance.
-constexpr double pauseSeconds = 1.0;
-
-struct Column {
-    const char* title;
-    bool prompts;
-    double level;
-    double pause;
-    bool everyVariant;
-};
-
-const Column columns[] = {
-    {"recordings ×1", false, 1, pauseSeconds, true},
-    {"×0.1", false, 0.1, pauseSeconds, false},
-    {"×4", false, 4, pauseSeconds, false},
-    {"prompts ×1", true, 1, pauseSeconds, false},
-    {"×4", true, 4, pauseSeconds, false},
-    {"recordings ×1, no pause", false, 1, 0, true},
-};
 
 struct Recorded {
     std::string reference;
@@ -41,63 +22,69 @@ std::vector<Recorded> load(const std::vector<testing::Recording>& recordings) {
     return loaded;
 }
 
-}  // namespace
-
-std::vector<Variant> decoderVariants() {
-    const DecoderSettings defaults;
-    std::vector<Variant> variants{{"**these settings**", defaults, true}};
-    const auto add = [&](std::string name, auto change, bool everyLevel = false) {
-        DecoderSettings settings = defaults;
-        change(settings);
-        variants.push_back({std::move(name), settings, everyLevel});
-    };
-    add("first pass alone", [](DecoderSettings& s) { s.secondPass = false; }, true);
-    add("open utterance searched at the end", [](DecoderSettings& s) { s.quickFinal = false; });
-    add("without the live mean", [](DecoderSettings& s) { s.liveMean = false; });
-    add("`-remove_noise no`", [](DecoderSettings& s) { s.removeNoise = false; });
-    add("`-maxhmmpf 5000`", [](DecoderSettings& s) { s.maxActiveHmms = 5000; }, true);
-    add("`-topn 4`", [](DecoderSettings& s) { s.topGaussians = 4; }, true);
-    add("`-maxhmmpf 5000 -topn 4`", [](DecoderSettings& s) { s.maxActiveHmms = 5000; s.topGaussians = 4; }, true);
-    add(defaults.flatLexiconPass ? "`-fwdflat no`" : "`-fwdflat yes`",
-        [](DecoderSettings& s) { s.flatLexiconPass = !s.flatLexiconPass; });
-    add("`-bestpath no`", [](DecoderSettings& s) { s.bestPath = false; });
-    return variants;
+// The fastest of a few empty dictations: the model load, wall and CPU.
+DictationOutcome modelLoad(SpeechRecognizer& recognizer) {
+    DictationOutcome fastest;
+    for (int i = 0; i < 2; ++i) {
+        const auto outcome = dictate(recognizer, testing::MicrophoneAudio{{}, {48000, 2}}, {}, 0);
+        if (i == 0 || outcome.endToFinalSeconds < fastest.endToFinalSeconds) fastest = outcome;
+    }
+    return fastest;
 }
 
-void printDecoderTable(const ModelFiles& files, const std::vector<Variant>& variants, double loadCpuSeconds) {
+}  // namespace
+
+void printVariantTable(const std::vector<Variant>& variants, const std::vector<Column>& columns) {
     const auto recordings = load(testing::transcribedRecordings());
     const auto prompts = load(testing::alsaPrompts());
+    const auto cpuColumn = std::find_if(columns.begin(), columns.end(), [](const Column& c) { return c.measuresCpu; });
+    const Column& measuredCpu = cpuColumn == columns.end() ? columns.front() : *cpuColumn;
 
     std::printf("| variant |");
-    for (const auto& column : columns) std::printf(" %s |", column.title);
-    std::printf(" CPU s per audio s, ×1 |\n|---|");
-    for (std::size_t i = 0; i <= std::size(columns); ++i) std::printf("---|");
+    for (const auto& column : columns) std::printf(" %s |", column.title.c_str());
+    std::printf(" model load s | punctuated finals | CPU s per audio s, %s |\n|---|", measuredCpu.title.c_str());
+    for (std::size_t i = 0; i < columns.size() + 3; ++i) std::printf("---|");
     std::printf("\n");
 
     for (const auto& variant : variants) {
-        PocketsphinxSpeechRecognizer recognizer(files, variant.settings);
+        const auto recognizer = variant.recognizer();
+        const auto load = modelLoad(*recognizer);
         std::printf("| %s |", variant.name.c_str());
         double cpuSeconds = 0;
         double audioSeconds = 0;
+        std::size_t punctuated = 0;
+        std::size_t finals = 0;
         for (const auto& column : columns) {
             if (!variant.everyLevel && !column.everyVariant) {
                 std::printf(" |");
                 continue;
             }
             testing::WordErrors errors;
+            std::vector<double> endToFinal;
             for (const auto& recorded : column.prompts ? prompts : recordings) {
-                const auto outcome = dictate(recognizer, recorded.audio, {0, column.level, column.pause}, loadCpuSeconds);
+                const auto outcome = dictate(*recognizer, recorded.audio,
+                                             {column.speed, column.level, column.pauseSeconds}, load.cpuSeconds);
                 errors += testing::wordErrors(recorded.reference, outcome.finished ? outcome.transcript : "(error)");
-                // CPU on the first column only, which every variant runs.
-                if (&column == &columns[0]) {
-                    cpuSeconds += outcome.decodeCpuSeconds;
-                    audioSeconds += recorded.audio.seconds() + column.pause;
+                endToFinal.push_back(outcome.endToFinalSeconds);
+                if (&column == &columns.front()) {
+                    ++finals;
+                    if (testing::hasPunctuation(outcome.transcript)) ++punctuated;
+                }
+                if (&column == &measuredCpu) {
+                    cpuSeconds += outcome.cpuSeconds;
+                    audioSeconds += recorded.audio.seconds() + column.pauseSeconds;
                 }
             }
-            std::printf(" %.3f |", errors.rate());
+            std::sort(endToFinal.begin(), endToFinal.end());
+            if (column.speed > 0) {
+                std::printf(" %.3f · %.3f / %.3f |", errors.rate(), endToFinal[endToFinal.size() / 2], endToFinal.back());
+            } else {
+                std::printf(" %.3f |", errors.rate());
+            }
             std::fflush(stdout);
         }
-        std::printf(" %.3f |\n", cpuSeconds / audioSeconds);
+        std::printf(" %.3f | %zu of %zu | %.3f |\n", load.endToFinalSeconds, punctuated, finals,
+                    audioSeconds > 0 ? cpuSeconds / audioSeconds : 0.0);
     }
 }
 

@@ -1,30 +1,39 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/speech/decoder_settings.h"
-#include "platform/speech/model_files.h"
-#include "tests/speech/support/recordings.h"
+#include "platform/speech_recognizer.h"
+#include "tests/speech/support/audio_feeder.h"
 
 namespace velmora::bench {
 
-// A row of the README's decoder settings table: a change from the defaults.
+// A row of a table: an engine with one set of settings.
 struct Variant {
     std::string name;
-    DecoderSettings settings;
-    // Every column; otherwise the recordings at ×1 only (with and without a
-    // pause), which is where the variants differ.
+    std::function<std::unique_ptr<SpeechRecognizer>()> recognizer;
+    // Every column; otherwise only the columns every variant runs.
     bool everyLevel = false;
 };
 
-// The defaults first, then each variant the README's table shows.
-std::vector<Variant> decoderVariants();
+// How a column hands the recordings (or the ALSA prompts) to the variant:
+// each a dictation of its own.
+struct Column {
+    std::string title;
+    bool prompts = false;
+    double level = 1;
+    double pauseSeconds = 1;  // silence after the speech, before the audio ends
+    double speed = testing::allAtOnce;  // 1: real time; the cell adds end of audio to final, median / worst
+    bool everyVariant = true;
+    bool measuresCpu = false;  // the CPU column is this one's (the first when none is)
+};
 
-// Word error rates of each variant on the test recordings and the ALSA
-// prompts at three input levels, each recording a dictation of its own
-// followed by a pause, and the task's CPU time per second of audio; printed
-// as the README's Markdown table, a row as soon as it is measured.
-void printDecoderTable(const ModelFiles& files, const std::vector<Variant>& variants, double loadCpuSeconds);
+// Prints a Markdown table, a row as soon as it is measured: per column the
+// word error rate, then the model load (an empty dictation: start to final),
+// how many finals of the first column are punctuated, and the process's CPU
+// time per second of audio in the CPU column, model load excluded.
+void printVariantTable(const std::vector<Variant>& variants, const std::vector<Column>& columns);
 
 }  // namespace velmora::bench
