@@ -160,8 +160,7 @@ const std::vector<Column> engineColumns = {
     {.title = "×0.1", .level = 0.1},
     {.title = "×4", .level = 4},
     {.title = "prompts ×1", .prompts = true},
-    {.title = "real time, ends after the last word: WER · end of audio to final s, median / worst",
-     .pauseSeconds = 0, .speed = 1, .measuresCpu = true},
+    {.title = "real time, ends after the last word", .pauseSeconds = 0, .speed = 1, .measuresCpu = true},
     {.title = "real time, 1 s pause at the end", .speed = 1},
 };
 
@@ -178,8 +177,7 @@ const std::vector<Column> neuralColumns = {
     {.title = "recordings ×1"},
     {.title = "×0.1", .level = 0.1, .everyVariant = false},
     {.title = "×4", .level = 4, .everyVariant = false},
-    {.title = "real time, ends after the last word: WER · end of audio to final s, median / worst",
-     .pauseSeconds = 0, .speed = 1, .measuresCpu = true},
+    {.title = "real time, ends after the last word", .pauseSeconds = 0, .speed = 1, .measuresCpu = true},
 };
 
 int run() {
@@ -195,8 +193,9 @@ int run() {
     std::printf("\nThe neural engine, variants of NeuralSettings:\n\n");
     printVariantTable(neuralVariants(models->neural), neuralColumns);
     std::printf("\n(each recording a dictation of its own, 48 kHz stereo in, all at once unless in real time, with "
-                "1 s of silence after it unless said; model load: an empty dictation, start to final; CPU: the "
-                "process's, model load excluded)\n\n");
+                "1 s of silence after it unless said; a real-time cell: WER · end of audio to final s, median / "
+                "worst; model load: an empty dictation, start to final; punctuated finals: of the first column; "
+                "CPU: the process's, model load excluded)\n\n");
 
     const auto recordings = testing::transcribedRecordings();
     testing::WordErrors programErrors;
