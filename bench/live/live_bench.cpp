@@ -257,12 +257,13 @@ void measure(const VirtualMicrophone& microphone, const Engine& engine, const Tr
     totals.peakMegabytes = std::max(totals.peakMegabytes, peak);
 }
 
-// The tool left idle for a few seconds after it is ready (its model
-// loaded), the virtual microphone silent; then about 60 s of speech: the
+// The tool left idle for a few seconds once its model has loaded (it loads
+// after "ready", in 2 s even on a busy machine), the virtual microphone
+// silent; then about 60 s of speech: the
 // librivox recordings back to back, twice, and two more, then a pause of
 // 0.5 s and "stop".
 void idleAndLongDictation(const VirtualMicrophone& microphone, const Engine& engine, Totals& totals) {
-    constexpr auto settle = 1s;
+    constexpr auto settle = 5s;
     constexpr auto idle = 5s;
     const auto start = Clock::now();
     ToolProcess tool({}, engine.environment);
@@ -301,8 +302,9 @@ void idleAndLongDictation(const VirtualMicrophone& microphone, const Engine& eng
     Run run;
     measureEnd(tool, run, start);
     totals.peakMegabytes = std::max(totals.peakMegabytes, run.peakMegabytes);
-    std::printf("idle for %.0f s after \"ready\": CPU share %.3f of one core\n",
-                std::chrono::duration<double>(idle).count(), totals.idleCpuShare);
+    std::printf("idle for %.0f s from %.0f s after \"ready\": CPU share %.3f of one core\n",
+                std::chrono::duration<double>(idle).count(), std::chrono::duration<double>(settle).count(),
+                totals.idleCpuShare);
     std::printf("long dictation: %.1f s of speech, CPU share %.2f of one core during it; \"stop\" 0.5 s after it "
                 "to \"final\" %.3f s; CPU %.1f s start to exit; peak memory %.0f MB\n",
                 speechSeconds, totals.speechCpuShare, stopToFinal, run.cpuSeconds, run.peakMegabytes);
