@@ -180,22 +180,42 @@ const std::vector<Column> neuralColumns = {
     {.title = "real time, ends after the last word", .pauseSeconds = 0, .speed = 1, .measuresCpu = true},
 };
 
-int run() {
+// The parts of the bench, each of which can be run alone: a full run takes
+// long on a busy machine.
+const std::vector<std::string> parts = {"engines", "decoder", "neural", "rest"};
+
+int run(const std::vector<std::string>& chosen) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // rows appear as they are measured, also into a pipe
+    const auto runs = [&](const std::string& part) {
+        return chosen.empty() || std::find(chosen.begin(), chosen.end(), part) != chosen.end();
+    };
+    for (const auto& part : chosen) {
+        if (std::find(parts.begin(), parts.end(), part) == parts.end()) {
+            std::printf("unknown part %s: the parts are engines, decoder, neural and rest\n", part.c_str());
+            return 1;
+        }
+    }
     const auto models = engineModels();
     if (!models) return 1;
     const auto engines = models->engines();
 
-    std::printf("Both engines with their default settings:\n\n");
-    printVariantTable(engines, engineColumns);
-    std::printf("\npocketsphinx, variants of DecoderSettings:\n\n");
-    printVariantTable(pocketsphinxVariants(models->pocketsphinx), decoderColumns);
-    std::printf("\nThe neural engine, variants of NeuralSettings:\n\n");
-    printVariantTable(neuralVariants(models->neural), neuralColumns);
+    if (runs("engines")) {
+        std::printf("Both engines with their default settings:\n\n");
+        printVariantTable(engines, engineColumns);
+    }
+    if (runs("decoder")) {
+        std::printf("\npocketsphinx, variants of DecoderSettings:\n\n");
+        printVariantTable(pocketsphinxVariants(models->pocketsphinx), decoderColumns);
+    }
+    if (runs("neural")) {
+        std::printf("\nThe neural engine, variants of NeuralSettings:\n\n");
+        printVariantTable(neuralVariants(models->neural), neuralColumns);
+    }
     std::printf("\n(each recording a dictation of its own, 48 kHz stereo in, all at once unless in real time, with "
                 "1 s of silence after it unless said; a real-time cell: WER · end of audio to final s, median / "
                 "worst; model load: an empty dictation, start to final; punctuated finals: of the first column; "
                 "CPU: the process's, model load excluded)\n\n");
+    if (!runs("rest")) return 0;
 
     const auto recordings = testing::transcribedRecordings();
     testing::WordErrors programErrors;
@@ -223,5 +243,5 @@ int main(int argc, char** argv) {
         velmora::bench::oneDictation(models->engines().at(std::stoul(argv[2])));
         return 0;
     }
-    return velmora::bench::run();
+    return velmora::bench::run({argv + 1, argv + argc});
 }
