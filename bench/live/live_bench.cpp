@@ -1,7 +1,8 @@
-// Live dictation through the real binary and a virtual microphone: each test
-// recording, cut to its speech, dictated five times with "stop" written 0.1 s
-// after the last word and five times with a pause until "silence"; then the
-// cost of a minute of speech.
+// Live dictation through the real binary and a virtual microphone, for each
+// engine in turn (pocketsphinx, then the neural one): each test recording,
+// cut to its speech, dictated five times with "stop" written 0.1 s after the
+// last word and five times with a pause until "silence"; then the tool idle
+// for a few seconds and a minute of speech; then both engines side by side.
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,13 +10,17 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench/live/trimmed_speech.h"
+#include "tests/platform/speech/support/linked_model.h"
 #include "tests/platform/speech/support/recordings.h"
 #include "tests/platform/speech/support/word_error_rate.h"
 #include "tests/support/tool_process.h"
@@ -74,10 +79,50 @@ void measureEnd(ToolProcess& tool, Run& run, Clock::time_point start) {
     run.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-Run dictate(const VirtualMicrophone& microphone, const TrimmedSpeech& speech, Ending ending) {
+// The tool's CPU time so far, user and system, from /proc.
+double cpuSecondsOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // Fields after the command name, which may hold spaces: state is the 3rd, utime the 14th.
+    std::istringstream fields(stat.substr(std::min(stat.size(), stat.rfind(')') + 1)));
+    std::string field;
+    double utime = 0, stime = 0;
+    for (int i = 3; i <= 13 && fields >> field; ++i) {}
+    fields >> utime >> stime;
+    return (utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// An engine as the tool picks it: by the model folder its environment finds.
+struct Engine {
+    std::string name;
+    std::vector<std::string> environment;  // the virtual microphone's and the model's
+};
+
+// pocketsphinx: an en_US folder of links to Debian's model, which wins over
+// the build's English neural model; the neural engine: no model folder but
+// the build's.
+std::vector<Engine> engines(const VirtualMicrophone& microphone, const std::filesystem::path& folder) {
+    const auto pocketsphinxModel = folder / "pocketsphinx/velmora-speech/models/en_US";
+    const auto& debian = velmora::testing::debianModel;
+    std::filesystem::create_directories(pocketsphinxModel);
+    std::filesystem::create_directory_symlink(debian / "en-us", pocketsphinxModel / "acoustic");
+    std::filesystem::create_symlink(debian / "en-us.lm.bin", pocketsphinxModel / "language.lm.bin");
+    std::filesystem::create_symlink(debian / "cmudict-en-us.dict", pocketsphinxModel / "dictionary.dict");
+    std::vector<Engine> engines{{"pocketsphinx", microphone.environment()},
+                                {"Moonshine Tiny (neural)", microphone.environment()}};
+    for (auto& engine : engines) {
+        engine.environment.push_back("LC_ALL=en_US.UTF-8");
+        engine.environment.push_back("XDG_DATA_DIRS=" + (folder / "none").string());
+    }
+    engines[0].environment.push_back("XDG_DATA_HOME=" + (folder / "pocketsphinx").string());
+    engines[1].environment.push_back("XDG_DATA_HOME=" + (folder / "none").string());
+    return engines;
+}
+
+Run dictate(const VirtualMicrophone& microphone, const Engine& engine, const TrimmedSpeech& speech, Ending ending) {
     Run run;
     const auto start = Clock::now();
-    ToolProcess tool({}, microphone.environment());
+    ToolProcess tool({}, engine.environment);
     if (parse(tool.readLine(30s).value_or("")).type != "ready") return run;
     run.ready = secondsBetween(start, Clock::now());
 
@@ -164,14 +209,16 @@ struct Totals {
     velmora::testing::WordErrors stopped, paused;
     std::size_t widestSpread = 0, farthestApart = 0;
     std::vector<double> ready, firstPartial, stopToFinal, speechToSilence;
+    std::size_t finals = 0, punctuatedFinals = 0;
     double cpuSeconds = 0, wallSeconds = 0, peakMegabytes = 0;
+    double speechCpuShare = nothing, idleCpuShare = nothing;  // of the long dictation
 };
 
-void measure(const VirtualMicrophone& microphone, const TrimmedSpeech& speech, Totals& totals) {
+void measure(const VirtualMicrophone& microphone, const Engine& engine, const TrimmedSpeech& speech, Totals& totals) {
     std::vector<Run> stopped, paused;
     for (int i = 0; i < runsPerEnding; ++i) {
-        stopped.push_back(dictate(microphone, speech, Ending::stopAfterTheLastWord));
-        paused.push_back(dictate(microphone, speech, Ending::pauseUntilSilence));
+        stopped.push_back(dictate(microphone, engine, speech, Ending::stopAfterTheLastWord));
+        paused.push_back(dictate(microphone, engine, speech, Ending::pauseUntilSilence));
     }
     std::vector<double> stopToFinal, firstPartial, speechToSilence;
     double cpu = 0, wall = 0, peak = 0;
@@ -182,6 +229,8 @@ void measure(const VirtualMicrophone& microphone, const TrimmedSpeech& speech, T
             cpu += run.cpuSeconds;
             wall += run.wallSeconds;
             peak = std::max(peak, run.peakMegabytes);
+            ++totals.finals;
+            if (run.finished && velmora::testing::hasPunctuation(run.final)) ++totals.punctuatedFinals;
         }
     }
     for (const Run& run : stopped) stopToFinal.push_back(run.stopToFinal);
@@ -208,12 +257,28 @@ void measure(const VirtualMicrophone& microphone, const TrimmedSpeech& speech, T
     totals.peakMegabytes = std::max(totals.peakMegabytes, peak);
 }
 
-// About 60 s of speech: the librivox recordings back to back, twice, and two
-// more, then a pause of 0.5 s and "stop".
-void longDictation(const VirtualMicrophone& microphone) {
+// The tool left idle for a few seconds once its model has loaded (it loads
+// after "ready", in 2 s even on a busy machine), the virtual microphone
+// silent; then about 60 s of speech: the
+// librivox recordings back to back, twice, and two more, then a pause of
+// 0.5 s and "stop".
+void idleAndLongDictation(const VirtualMicrophone& microphone, const Engine& engine, Totals& totals) {
+    constexpr auto settle = 5s;
+    constexpr auto idle = 5s;
     const auto start = Clock::now();
-    ToolProcess tool({}, microphone.environment());
+    ToolProcess tool({}, engine.environment);
     if (parse(tool.readLine(30s).value_or("")).type != "ready") return;
+    const auto drainFor = [&](auto duration) {
+        const auto until = Clock::now() + duration;
+        while (Clock::now() < until) tool.readLine(100ms);
+    };
+    drainFor(settle);
+    const double idleCpuStart = cpuSecondsOf(tool.pid());
+    const auto idleStart = Clock::now();
+    drainFor(idle);
+    totals.idleCpuShare = (cpuSecondsOf(tool.pid()) - idleCpuStart) / secondsBetween(idleStart, Clock::now());
+
+    const double speechCpuStart = cpuSecondsOf(tool.pid());
     const auto speechStart = Clock::now();
     auto playing = std::async(std::launch::async, [&] {
         for (int number : {870, 880, 890, 920, 930, 870, 880, 890, 920, 930, 870, 920}) {
@@ -222,6 +287,7 @@ void longDictation(const VirtualMicrophone& microphone) {
     });
     while (playing.wait_for(0s) != std::future_status::ready) tool.readLine(100ms);
     const double speechSeconds = secondsBetween(speechStart, Clock::now());
+    totals.speechCpuShare = (cpuSecondsOf(tool.pid()) - speechCpuStart) / speechSeconds;
     std::this_thread::sleep_for(500ms);
     while (tool.readLine(1ms)) {}
     const auto stop = Clock::now();
@@ -235,9 +301,49 @@ void longDictation(const VirtualMicrophone& microphone) {
     }
     Run run;
     measureEnd(tool, run, start);
-    std::printf("long dictation: %.1f s of speech; \"stop\" 0.5 s after it to \"final\" %.3f s; CPU %.1f s, "
-                "%.2f of the speech time; peak memory %.0f MB\n",
-                speechSeconds, stopToFinal, run.cpuSeconds, run.cpuSeconds / speechSeconds, run.peakMegabytes);
+    totals.peakMegabytes = std::max(totals.peakMegabytes, run.peakMegabytes);
+    std::printf("idle for %.0f s from %.0f s after \"ready\": CPU share %.3f of one core\n",
+                std::chrono::duration<double>(idle).count(), std::chrono::duration<double>(settle).count(),
+                totals.idleCpuShare);
+    std::printf("long dictation: %.1f s of speech, CPU share %.2f of one core during it; \"stop\" 0.5 s after it "
+                "to \"final\" %.3f s; CPU %.1f s start to exit; peak memory %.0f MB\n",
+                speechSeconds, totals.speechCpuShare, stopToFinal, run.cpuSeconds, run.peakMegabytes);
+}
+
+void printEngine(const VirtualMicrophone& microphone, const Engine& engine, const std::vector<TrimmedSpeech>& speeches,
+                 Totals& totals) {
+    std::printf("\n%s\n\n", engine.name.c_str());
+    std::printf("| recording | s | words | errors after stop (apart) | after pause (apart) | stop to final s, "
+                "median / worst | first partial s | speech end to silence s, median / worst | CPU share | peak MB |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
+    for (const auto& speech : speeches) measure(microphone, engine, speech, totals);
+
+    std::printf("\nWER %.3f after \"stop\" 0.1 s after the last word, %.3f after a pause; widest spread of errors "
+                "between runs %zu, two finals at most %zu words apart; %zu of %zu finals punctuated\n",
+                totals.stopped.rate(), totals.paused.rate(), totals.widestSpread, totals.farthestApart,
+                totals.punctuatedFinals, totals.finals);
+    std::printf("start to \"ready\" %.3f s; \"stop\" to \"final\" median %.3f s, worst %.3f s; first \"partial\" "
+                "%.2f s after the speech begins; \"silence\" %.2f s after the speech ends (worst %.2f s)\n",
+                median(totals.ready), median(totals.stopToFinal), worst(totals.stopToFinal),
+                median(totals.firstPartial), median(totals.speechToSilence), worst(totals.speechToSilence));
+    std::printf("CPU share over all runs, start to exit: %.2f of one core; peak memory %.0f MB\n",
+                totals.cpuSeconds / totals.wallSeconds, totals.peakMegabytes);
+    idleAndLongDictation(microphone, engine, totals);
+}
+
+// One row per engine: the figures of its table and of its idle time and
+// long dictation.
+void printSideBySide(const std::vector<Engine>& engines, const std::vector<Totals>& totals) {
+    std::printf("\n| engine | WER after stop | after pause | punctuated finals | stop to final s, median / worst | "
+                "first partial s | speech end to silence s, median / worst | CPU share in speech | idle | peak MB |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
+    for (std::size_t i = 0; i < engines.size(); ++i) {
+        const Totals& t = totals[i];
+        std::printf("| %s | %.3f | %.3f | %zu of %zu | %.3f / %.3f | %.2f | %.2f / %.2f | %.2f | %.3f | %.0f |\n",
+                    engines[i].name.c_str(), t.stopped.rate(), t.paused.rate(), t.punctuatedFinals, t.finals,
+                    median(t.stopToFinal), worst(t.stopToFinal), median(t.firstPartial), median(t.speechToSilence),
+                    worst(t.speechToSilence), t.speechCpuShare, t.idleCpuShare, t.peakMegabytes);
+    }
 }
 
 }  // namespace
@@ -252,23 +358,10 @@ int main() {
     char pattern[] = "/tmp/velmora-live-bench-XXXXXX";
     const std::filesystem::path folder = ::mkdtemp(pattern);
     const auto speeches = velmora::bench::trimmedSpeech(velmora::testing::transcribedRecordings(), folder);
-
-    std::printf("| recording | s | words | errors after stop (apart) | after pause (apart) | stop to final s, "
-                "median / worst | first partial s | speech end to silence s, median / worst | CPU share | peak MB |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
-    Totals totals;
-    for (const auto& speech : speeches) measure(microphone, speech, totals);
+    const auto tools = engines(microphone, folder);
+    std::vector<Totals> totals(tools.size());
+    for (std::size_t i = 0; i < tools.size(); ++i) printEngine(microphone, tools[i], speeches, totals[i]);
     std::filesystem::remove_all(folder);
-
-    std::printf("\nWER %.3f after \"stop\" 0.1 s after the last word, %.3f after a pause; widest spread of errors "
-                "between runs %zu, two finals at most %zu words apart\n",
-                totals.stopped.rate(), totals.paused.rate(), totals.widestSpread, totals.farthestApart);
-    std::printf("start to \"ready\" %.3f s; \"stop\" to \"final\" median %.3f s, worst %.3f s; first \"partial\" "
-                "%.2f s after the speech begins; \"silence\" %.2f s after the speech ends (worst %.2f s)\n",
-                median(totals.ready), median(totals.stopToFinal), worst(totals.stopToFinal),
-                median(totals.firstPartial), median(totals.speechToSilence), worst(totals.speechToSilence));
-    std::printf("CPU share over all runs, start to exit: %.2f of one core; peak memory %.0f MB\n",
-                totals.cpuSeconds / totals.wallSeconds, totals.peakMegabytes);
-    longDictation(microphone);
+    printSideBySide(tools, totals);
     return 0;
 }

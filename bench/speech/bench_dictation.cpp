@@ -22,28 +22,30 @@ testing::MicrophoneAudio delivered(const testing::MicrophoneAudio& audio, const 
     return out;
 }
 
-}  // namespace
-
-double threadCpuSeconds() {
+double processCpuSeconds() {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
+}  // namespace
+
 DictationOutcome dictate(SpeechRecognizer& recognizer, const testing::MicrophoneAudio& audio, const Delivery& delivery,
                          double loadCpuSeconds) {
+    const auto input = delivered(audio, delivery);
     auto request = std::make_shared<RecognitionRequest>();
     request->setShouldReportPartialResults(true);
     testing::ResultLog log;
-    // The handler runs on the task's thread: at the final result, its CPU
-    // time is the whole of the task's work.
-    auto taskCpuSeconds = std::make_shared<std::atomic<double>>(0);
+    // At the final result, the process's CPU time since the start is the
+    // whole of the task's work.
+    const double cpuAtStart = processCpuSeconds();
+    auto cpuAtFinal = std::make_shared<std::atomic<double>>(cpuAtStart);
     auto record = log.handler();
-    auto task = recognizer.recognitionTask(request, [record, taskCpuSeconds](auto result, auto error) {
-        if (result && result->isFinal) *taskCpuSeconds = threadCpuSeconds();
+    auto task = recognizer.recognitionTask(request, [record, cpuAtFinal](auto result, auto error) {
+        if (result && result->isFinal) *cpuAtFinal = processCpuSeconds();
         record(std::move(result), std::move(error));
     });
-    testing::feed(*request, delivered(audio, delivery), delivery.speed);
+    testing::feed(*request, input, delivery.speed);
     const auto end = Clock::now();
     request->endAudio();
     log.waitForEnd(timeout);
@@ -52,7 +54,7 @@ DictationOutcome dictate(SpeechRecognizer& recognizer, const testing::Microphone
     const auto calls = log.calls();
     if (calls.empty() || !calls.back().isFinal()) return {};
     return {true, calls.back().result->bestTranscription.formattedString,
-            std::max(0.0, *taskCpuSeconds - loadCpuSeconds),
+            std::max(0.0, *cpuAtFinal - cpuAtStart - loadCpuSeconds),
             std::chrono::duration<double>(calls.back().at - end).count()};
 }
 

@@ -17,15 +17,15 @@ struct Delivery {
 struct DictationOutcome {
     bool finished = false;    // a final result came, no error
     std::string transcript;
-    double decodeCpuSeconds = 0;  // the task's thread, model load excluded
+    // The process's, from the task's start to the final result, less the
+    // model load's: the task's thread and any the engine runs inference on.
+    double cpuSeconds = 0;
     double endToFinalSeconds = 0; // end of audio to the final result
 };
 
-// CPU time of the calling thread.
-double threadCpuSeconds();
-
 // One dictation as the tool runs it, partial results on. `loadCpuSeconds`
-// (the model load's CPU time) is taken off the task thread's CPU time.
+// (the model load's CPU time) is taken off the process's CPU time; the
+// caller's thread only hands the audio over.
 DictationOutcome dictate(SpeechRecognizer& recognizer, const testing::MicrophoneAudio& audio, const Delivery& delivery,
                          double loadCpuSeconds);
 

@@ -1,5 +1,6 @@
-// Measures the pocketsphinx speech service on the recordings that come with
-// Debian's pocketsphinx packages, next to pocketsphinx's own program.
+// Measures both speech engines, pocketsphinx and the neural one, side by side
+// on the recordings that come with Debian's pocketsphinx packages, sweeps each
+// engine's settings, and runs pocketsphinx's own program on the same files.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -7,18 +8,18 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <optional>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "bench/speech/bench_dictation.h"
-#include "bench/speech/decoder_table.h"
 #include "bench/speech/engine_program.h"
-#include "platform/speech/decoder.h"
+#include "bench/speech/engine_variants.h"
+#include "bench/speech/variant_table.h"
 #include "platform/model_locator.h"
-#include "platform/local_speech_service.h"
 #include "platform/xdg_data_directories.h"
 #include "tests/platform/speech/support/audio_feeder.h"
 #include "tests/platform/speech/support/microphone_audio.h"
@@ -49,25 +50,6 @@ double residentMegabytes() {
         std::fclose(statm);
     }
     return resident * (sysconf(_SC_PAGESIZE) / 1024.0) / 1024.0;
-}
-
-struct ModelLoad {
-    double seconds = 1e9;
-    double cpuSeconds = 1e9;
-};
-
-// Loads the English model a few times; the fastest load counts.
-ModelLoad modelLoad(const ModelFiles& files) {
-    ModelLoad fastest;
-    for (int i = 0; i < 3; ++i) {
-        const auto start = Clock::now();
-        const double cpuStart = threadCpuSeconds();
-        auto loaded = Decoder::load(files, DecoderSettings{});
-        fastest.cpuSeconds = std::min(fastest.cpuSeconds, threadCpuSeconds() - cpuStart);
-        fastest.seconds = std::min(fastest.seconds, secondsBetween(start, Clock::now()));
-        if (!loaded.decoder) std::printf("model load failed: %s\n", loaded.error.c_str());
-    }
-    return fastest;
 }
 
 // All recordings, one after the other with a second of silence between
@@ -130,60 +112,110 @@ void longDictation(SpeechRecognizer& recognizer, const std::vector<testing::Reco
 }
 
 // The peak memory of a process that runs one dictation, as the tool does:
-// the longest recording, then a pause, so both passes run.
-void oneDictation() {
-    LocalSpeechService service{xdgDataDirectoriesFromEnvironment()};
-    auto recognizer = service.recognizer({"en_US"});
+// the longest recording, then a pause, so an utterance ends and the
+// engine's work at the end of an utterance runs.
+void oneDictation(const Variant& engine) {
+    const auto recognizer = engine.recognizer();
     const auto longest = testing::transcribedRecordings().front();
     dictate(*recognizer, testing::asMicrophoneAudio(longest), {testing::allAtOnce, 1, 1.0}, 0);
     std::printf("%.1f\n", peakMegabytes());
 }
 
-double oneDictationPeakMegabytes() {
+double oneDictationPeakMegabytes(std::size_t engine) {
     double megabytes = -1;
     const auto self = std::filesystem::read_symlink("/proc/self/exe");
-    if (FILE* child = popen(("'" + self.string() + "' --one-dictation").c_str(), "r")) {
+    const auto command = "'" + self.string() + "' --one-dictation " + std::to_string(engine);
+    if (FILE* child = popen(command.c_str(), "r")) {
         if (std::fscanf(child, "%lf", &megabytes) != 1) megabytes = -1;
         pclose(child);
     }
     return megabytes;
 }
 
-// The recordings in real time, as a microphone delivers them: the audio
-// ending straight after the last word, and after a pause of 1 s.
-void liveDelivery(SpeechRecognizer& recognizer, const std::vector<testing::Recording>& recordings, double loadCpu) {
-    for (const double pause : {0.0, 1.0}) {
-        testing::WordErrors errors;
-        std::vector<double> endToFinal;
-        for (const auto& recording : recordings) {
-            const auto outcome = dictate(recognizer, testing::asMicrophoneAudio(recording), {1.0, 1, pause}, loadCpu);
-            errors += testing::wordErrors(recording.reference, outcome.finished ? outcome.transcript : "(error)");
-            endToFinal.push_back(outcome.endToFinalSeconds);
-        }
-        std::sort(endToFinal.begin(), endToFinal.end());
-        std::printf("real time, %s: WER %.3f, end of audio to final: median %.3f s, worst %.3f s\n",
-                    pause > 0 ? "a pause of 1 s before the end" : "audio ends after the last word", errors.rate(),
-                    endToFinal[endToFinal.size() / 2], endToFinal.back());
-    }
+// The models of both engines: pocketsphinx's for en_US (Debian's unless the
+// XDG data directories hold one), and the English neural model the build
+// lays out in <build>/share, this program being
+// <build>/bench/speech/velmora_speech_bench.
+struct EngineModels {
+    ModelFiles pocketsphinx;
+    NeuralModelFiles neural;
+
+    std::vector<Variant> engines() const { return {pocketsphinxEngine(pocketsphinx), neuralEngine(neural)}; }
+};
+
+std::optional<EngineModels> engineModels() {
+    const auto pocketsphinx = ModelLocator(xdgDataDirectoriesFromEnvironment()).locate("en_US");
+    const auto* pocketsphinxFiles = pocketsphinx ? std::get_if<ModelFiles>(&*pocketsphinx) : nullptr;
+    const auto build = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path().parent_path();
+    const auto neural = ModelLocator({build / "share"}).locate("en");
+    const auto* neuralFiles = neural ? std::get_if<NeuralModelFiles>(&*neural) : nullptr;
+    if (!pocketsphinxFiles) std::printf("no pocketsphinx model for en_US installed\n");
+    if (!neuralFiles) std::printf("no neural English model in %s/share: build first\n", build.c_str());
+    if (!pocketsphinxFiles || !neuralFiles) return std::nullopt;
+    return EngineModels{*pocketsphinxFiles, *neuralFiles};
 }
 
-int run() {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // rows appear as they are measured, also into a pipe
-    const double baseMegabytes = peakMegabytes();
-    const auto model = ModelLocator(xdgDataDirectoriesFromEnvironment()).locate("en_US");
-    const auto* files = model ? std::get_if<ModelFiles>(&*model) : nullptr;
-    if (!files) {
-        std::printf("no en_US model installed\n");
-        return 1;
-    }
-    const auto load = modelLoad(*files);
-    const double modelMegabytes = peakMegabytes() - baseMegabytes;
-    std::printf("model load %.3f s (%.3f s CPU), model memory %.1f MB\n\n", load.seconds, load.cpuSeconds,
-                modelMegabytes);
+const std::vector<Column> engineColumns = {
+    {.title = "recordings ×1"},
+    {.title = "×0.1", .level = 0.1},
+    {.title = "×4", .level = 4},
+    {.title = "prompts ×1", .prompts = true},
+    {.title = "real time, ends after the last word", .pauseSeconds = 0, .speed = 1, .measuresCpu = true},
+    {.title = "real time, 1 s pause at the end", .speed = 1},
+};
 
-    printDecoderTable(*files, decoderVariants(), load.cpuSeconds);
-    std::printf("(all audio at once, 48 kHz stereo in; each recording a dictation of its own, with 1 s of silence "
-                "after it unless said; CPU: the task's thread, model load excluded)\n\n");
+const std::vector<Column> decoderColumns = {
+    {.title = "recordings ×1"},
+    {.title = "×0.1", .level = 0.1, .everyVariant = false},
+    {.title = "×4", .level = 4, .everyVariant = false},
+    {.title = "prompts ×1", .prompts = true, .everyVariant = false},
+    {.title = "×4", .prompts = true, .level = 4, .everyVariant = false},
+    {.title = "recordings ×1, no pause", .pauseSeconds = 0},
+};
+
+const std::vector<Column> neuralColumns = {
+    {.title = "recordings ×1"},
+    {.title = "×0.1", .level = 0.1, .everyVariant = false},
+    {.title = "×4", .level = 4, .everyVariant = false},
+    {.title = "real time, ends after the last word", .pauseSeconds = 0, .speed = 1, .measuresCpu = true},
+};
+
+// The parts of the bench, each of which can be run alone: a full run takes
+// long on a busy machine.
+const std::vector<std::string> parts = {"engines", "decoder", "neural", "rest"};
+
+int run(const std::vector<std::string>& chosen) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // rows appear as they are measured, also into a pipe
+    const auto runs = [&](const std::string& part) {
+        return chosen.empty() || std::find(chosen.begin(), chosen.end(), part) != chosen.end();
+    };
+    for (const auto& part : chosen) {
+        if (std::find(parts.begin(), parts.end(), part) == parts.end()) {
+            std::printf("unknown part %s: the parts are engines, decoder, neural and rest\n", part.c_str());
+            return 1;
+        }
+    }
+    const auto models = engineModels();
+    if (!models) return 1;
+    const auto engines = models->engines();
+
+    if (runs("engines")) {
+        std::printf("Both engines with their default settings:\n\n");
+        printVariantTable(engines, engineColumns);
+    }
+    if (runs("decoder")) {
+        std::printf("\npocketsphinx, variants of DecoderSettings:\n\n");
+        printVariantTable(pocketsphinxVariants(models->pocketsphinx), decoderColumns);
+    }
+    if (runs("neural")) {
+        std::printf("\nThe neural engine, variants of NeuralSettings:\n\n");
+        printVariantTable(neuralVariants(models->neural), neuralColumns);
+    }
+    std::printf("\n(each recording a dictation of its own, 48 kHz stereo in, all at once unless in real time, with "
+                "1 s of silence after it unless said; a real-time cell: WER · end of audio to final s, median / "
+                "worst; model load: an empty dictation, start to final; punctuated finals: of the first column; "
+                "CPU: the process's, model load excluded)\n\n");
+    if (!runs("rest")) return 0;
 
     const auto recordings = testing::transcribedRecordings();
     testing::WordErrors programErrors;
@@ -192,14 +224,12 @@ int run() {
     }
     std::printf("pocketsphinx_continuous -infile, the 16 kHz files: WER %.3f\n", programErrors.rate());
 
-    LocalSpeechService service{xdgDataDirectoriesFromEnvironment()};
-    auto recognizer = service.recognizer({"en_US"});
-    liveDelivery(*recognizer, recordings, load.cpuSeconds);
-    const double peakAfterFiles = peakMegabytes();
-    longDictation(*recognizer, recordings, 4);
-    std::printf("peak memory (maxrss): %.1f MB for a process running one dictation; this bench: %.1f MB after "
-                "the recordings, %.1f MB after the long dictation\n",
-                oneDictationPeakMegabytes(), peakAfterFiles, peakMegabytes());
+    for (std::size_t i = 0; i < engines.size(); ++i) {
+        std::printf("\n%s\n", engines[i].name.c_str());
+        longDictation(*engines[i].recognizer(), recordings, 4);
+        std::printf("peak memory (maxrss) of a process running one dictation: %.1f MB\n",
+                    oneDictationPeakMegabytes(i));
+    }
     return 0;
 }
 
@@ -207,9 +237,11 @@ int run() {
 }  // namespace velmora::bench
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::string(argv[1]) == "--one-dictation") {
-        velmora::bench::oneDictation();
+    if (argc > 2 && std::string(argv[1]) == "--one-dictation") {
+        const auto models = velmora::bench::engineModels();
+        if (!models) return 1;
+        velmora::bench::oneDictation(models->engines().at(std::stoul(argv[2])));
         return 0;
     }
-    return velmora::bench::run();
+    return velmora::bench::run({argv + 1, argv + argc});
 }

@@ -40,5 +40,12 @@ TEST(WordsInCommon, CountsDistinctWordsOfTheReferenceIgnoringCase) {
     EXPECT_EQ(wordsInCommon("", "he was"), 0u);
 }
 
+TEST(HasPunctuation, CountsMarksButNotTheApostropheOrHyphen) {
+    EXPECT_TRUE(hasPunctuation("Go forward, ten meters"));
+    EXPECT_TRUE(hasPunctuation("Ten meters?"));
+    EXPECT_FALSE(hasPunctuation("don't go ill-disposed"));
+    EXPECT_FALSE(hasPunctuation(""));
+}
+
 }  // namespace
 }  // namespace velmora::testing

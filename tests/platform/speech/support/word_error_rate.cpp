@@ -72,4 +72,8 @@ std::size_t wordsInCommon(std::string_view text, std::string_view reference) {
     return static_cast<std::size_t>(std::count_if(words.begin(), words.end(), [&](const auto& w) { return known.count(w) > 0; }));
 }
 
+bool hasPunctuation(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](unsigned char c) { return std::ispunct(c) && c != '\'' && c != '-'; });
+}
+
 }  // namespace velmora::testing

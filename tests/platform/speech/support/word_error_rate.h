@@ -22,4 +22,8 @@ WordErrors wordErrors(std::string_view reference, std::string_view hypothesis);
 // and order: a loose check that live audio was heard at all.
 std::size_t wordsInCommon(std::string_view text, std::string_view reference);
 
+// Whether `text` is punctuated: it holds a mark other than the apostrophe and
+// the hyphen, which are part of words.
+bool hasPunctuation(std::string_view text);
+
 }  // namespace velmora::testing
