@@ -46,7 +46,7 @@ bool StreamingTranscriber::processWindow(std::span<const float> window) {
     detector_.accept(window);
 
     while (const auto speech = detector_.takeEndedSpeech()) {
-        if (!endUtterance(*speech)) return false;
+        if (!endUtterance(*speech, false)) return false;
     }
     if (detector_.hearsSpeech() && !openStart_) {
         const auto lookback = samples(settings_.onsetLookbackSeconds);
@@ -80,19 +80,21 @@ bool StreamingTranscriber::decodeOpenUtteranceIfDue() {
 bool StreamingTranscriber::finish() {
     detector_.flush();
     while (const auto speech = detector_.takeEndedSpeech()) {
-        if (!endUtterance(*speech)) return false;
+        if (!endUtterance(*speech, true)) return false;
     }
     if (!openStart_) return true;
     // The detector had not yet said it was speech; its words count as they are.
     return commit(openText_, position_);
 }
 
-bool StreamingTranscriber::endUtterance(SpeechSpan speech) {
+// A pause ends an utterance: it is decoded once more as a whole, with the
+// quiet after it, which settles its last punctuation. At the stop the words
+// of a decode that already heard all its speech stand, so the final comes at once.
+bool StreamingTranscriber::endUtterance(SpeechSpan speech, bool atStop) {
     const auto margin = samples(settings_.marginSeconds);
     const auto end = std::min(position_, speech.end + margin);
-    // A decode during the pause already heard the whole speech.
     const bool heardAll = openStart_ && openDecodedUpTo_ >= speech.end && !openText_.empty();
-    if (heardAll) return commit(openText_, end);
+    if (atStop && heardAll) return commit(openText_, end);
 
     const auto start = std::max({finishedEnd_, audioStart_, speech.start > margin ? speech.start - margin : 0});
     auto text = decode(start, end);

@@ -18,8 +18,9 @@ namespace velmora {
 // The detector cuts the audio into utterances at pauses. While an utterance
 // is open, its audio so far is decoded again every so often (never while a
 // backlog waits: the newest audio replaces any decode that would have been
-// due meanwhile), and the transcript reports those words. When it ends, it is
-// decoded once more as a whole, and its words join the finished ones. The
+// due meanwhile), and the transcript reports those words. When a pause ends
+// it, it is decoded once more as a whole, and its words join the finished
+// ones; at the stop, only when its last decode missed some of it. The
 // transcript is the finished utterances' words followed by the open one's,
 // separated by single spaces, as the model wrote them (punctuation and
 // capitals included).
@@ -55,7 +56,7 @@ private:
     std::uint64_t samples(double seconds) const { return static_cast<std::uint64_t>(seconds * sampleRate); }
     std::span<const float> audioBetween(std::uint64_t start, std::uint64_t end) const;
     bool processWindow(std::span<const float> window);
-    bool endUtterance(SpeechSpan speech);
+    bool endUtterance(SpeechSpan speech, bool atStop);
     bool cutLongUtterance();
     std::uint64_t quietestPointBefore(std::uint64_t end) const;
     // Finishes the open utterance with `text`, its audio up to `end`.
