@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/converted_audio.h"
+#include "platform/neural/faint_audio_gate.h"
 #include "platform/neural/moonshine_decoder.h"
 #include "platform/neural/silero_voice_detector.h"
 #include "platform/neural/streaming_transcriber.h"
@@ -44,7 +45,8 @@ void recognizeWithNeuralEngine(RecognitionContext& context, const NeuralModelFil
     if (!detector.detector) return context.fail(detector.error);
     if (context.isCancelled()) return;
 
-    StreamingTranscriber transcriber(*decoder.decoder, *detector.detector, settings, steadySeconds,
+    FaintAudioGate gate(*detector.detector, settings.faintAudioFloor);
+    StreamingTranscriber transcriber(*decoder.decoder, gate, settings, steadySeconds,
                                      [&](const std::string& text, bool isRevision) {
                                          return context.reportChange(text, isRevision);
                                      });

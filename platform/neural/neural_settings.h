@@ -14,6 +14,11 @@ struct NeuralSettings {
     double partialDecodeShare = 0.4;
     // The voice activity detector's speech probability threshold.
     float speechThreshold = 0.5f;
+    // Audio whose samples all stay below this (full scale 1) while no speech
+    // is heard is kept from the detector: too faint to be speech (quiet
+    // speech at a tenth of our recordings' level peaks 20 dB above it), and a
+    // silent microphone then costs next to nothing. 0 gives the detector all.
+    float faintAudioFloor = 0.001f;  // -60 dBFS
     // A pause at least this long ends an utterance.
     double pauseSeconds = 0.5;
     // Speech shorter than this is not an utterance (a click, a cough).

@@ -49,16 +49,19 @@ void SileroVoiceDetector::accept(std::span<const float> samples) {
 bool SileroVoiceDetector::hearsSpeech() const { return SherpaOnnxVoiceActivityDetectorDetected(detector_) != 0; }
 
 std::optional<SpeechSpan> SileroVoiceDetector::takeEndedSpeech() {
-    if (SherpaOnnxVoiceActivityDetectorEmpty(detector_)) return std::nullopt;
-    const SherpaOnnxSpeechSegment* segment = SherpaOnnxVoiceActivityDetectorFront(detector_);
-    std::optional<SpeechSpan> span;
-    if (segment != nullptr) {
-        const auto start = static_cast<std::uint64_t>(std::max<std::int64_t>(0, segment->start));
-        span = SpeechSpan{start, start + static_cast<std::uint64_t>(std::max<std::int64_t>(0, segment->n))};
-        SherpaOnnxDestroySpeechSegment(segment);
+    // A segment the library fails to hand over is dropped, not taken for the end.
+    while (!SherpaOnnxVoiceActivityDetectorEmpty(detector_)) {
+        const SherpaOnnxSpeechSegment* segment = SherpaOnnxVoiceActivityDetectorFront(detector_);
+        std::optional<SpeechSpan> span;
+        if (segment != nullptr) {
+            const auto start = static_cast<std::uint64_t>(std::max<std::int64_t>(0, segment->start));
+            span = SpeechSpan{start, start + static_cast<std::uint64_t>(std::max<std::int64_t>(0, segment->n))};
+            SherpaOnnxDestroySpeechSegment(segment);
+        }
+        SherpaOnnxVoiceActivityDetectorPop(detector_);
+        if (span) return span;
     }
-    SherpaOnnxVoiceActivityDetectorPop(detector_);
-    return span;
+    return std::nullopt;
 }
 
 void SileroVoiceDetector::flush() { SherpaOnnxVoiceActivityDetectorFlush(detector_); }
