@@ -71,7 +71,7 @@ std::vector<Variant> neuralVariants(const NeuralModelFiles& files) {
         .add("speech threshold 0.35", [](S& s) { s.speechThreshold = 0.35f; })
         .add("speech threshold 0.65", [](S& s) { s.speechThreshold = 0.65f; })
         .add("detector given all audio", [](S& s) { s.faintAudioFloor = 0; })
-        .add("faint audio below -50 dBFS", [](S& s) { s.faintAudioFloor = 0.00316f; })
+        .add("faint audio below -50 dBFS", [](S& s) { s.faintAudioFloor = 0.00316f; }, true)
         .add("2 threads", [](S& s) { s.threads = 2; }, true)
         .variants();
 }
