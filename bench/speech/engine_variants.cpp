@@ -62,8 +62,8 @@ std::vector<Variant> pocketsphinxVariants(const ModelFiles& files) {
 std::vector<Variant> neuralVariants(const NeuralModelFiles& files) {
     using S = NeuralSettings;
     return Sweep<NeuralSpeechRecognizer, NeuralModelFiles, S>(files)
-        .add("partials every 0.25 s", [](S& s) { s.partialCadenceSeconds = 0.25; })
-        .add("partials every 1 s", [](S& s) { s.partialCadenceSeconds = 1.0; })
+        .add("partials every 0.2 s", [](S& s) { s.partialCadenceSeconds = 0.2; })
+        .add("partials every 0.5 s", [](S& s) { s.partialCadenceSeconds = 0.5; })
         .add("partial decodes 0.2 of the time", [](S& s) { s.partialDecodeShare = 0.2; })
         .add("partial decodes 0.8 of the time", [](S& s) { s.partialDecodeShare = 0.8; })
         .add("pause 0.3 s ends an utterance", [](S& s) { s.pauseSeconds = 0.3; })

@@ -7,7 +7,9 @@ namespace velmora {
 // which sweeps these fields.
 struct NeuralSettings {
     // Audio between two decodes of the open utterance, for partial results.
-    double partialCadenceSeconds = 0.5;
+    // Against 0.5 s, live words show sooner and a stop finds the last decode
+    // fresher, for more decoding while speech lasts.
+    double partialCadenceSeconds = 0.3;
     // The share of the time the decoder may spend on partial results: after a
     // decode that took t seconds the next waits at least t / share of audio,
     // so long utterances cost no more than this share of a core.

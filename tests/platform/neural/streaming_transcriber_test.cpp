@@ -41,6 +41,7 @@ struct Report {
 class StreamingTranscriberTest : public ::testing::Test {
 protected:
     StreamingTranscriberTest() {
+        settings.partialCadenceSeconds = 0.5;
         settings.pauseSeconds = 0.5;
         settings.marginSeconds = 0.2;
         settings.onsetLookbackSeconds = 0.6;
