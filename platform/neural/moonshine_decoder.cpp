@@ -63,7 +63,7 @@ std::optional<std::string> tokenList(const std::filesystem::path& tokenizer) {
 
 }  // namespace
 
-MoonshineDecoder::Loaded MoonshineDecoder::load(const NeuralModelFiles& files, const NeuralSettings& settings) {
+Loaded<MoonshineDecoder> MoonshineDecoder::load(const NeuralModelFiles& files, const NeuralSettings& settings) {
     if (auto fault = neuralModelFault(files)) return {nullptr, std::move(*fault)};
     const auto tokens = tokenList(files.tokenizer);
     if (!tokens) return {nullptr, "The speech model's tokenizer " + files.tokenizer.string() + " is damaged."};

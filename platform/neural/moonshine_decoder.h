@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/loaded.h"
 #include "platform/neural/neural_model_files.h"
 #include "platform/neural/neural_settings.h"
 #include "platform/neural/segment_decoder.h"
@@ -15,14 +16,10 @@ namespace velmora {
 // whole stretch of audio, with punctuation and capitals.
 class MoonshineDecoder final : public SegmentDecoder {
 public:
-    struct Loaded {
-        std::unique_ptr<MoonshineDecoder> decoder;
-        std::string error;  // when there is no decoder
-    };
     // Checks the files, loads the model and decodes a faint tone once,
     // so a model that loads but cannot decode fails here. Needs
     // silenceLibraryMessages() to have run.
-    static Loaded load(const NeuralModelFiles& files, const NeuralSettings& settings);
+    static Loaded<MoonshineDecoder> load(const NeuralModelFiles& files, const NeuralSettings& settings);
 
     ~MoonshineDecoder() override;
     MoonshineDecoder(const MoonshineDecoder&) = delete;

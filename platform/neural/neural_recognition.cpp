@@ -40,13 +40,13 @@ bool transcribe(RecognitionContext& context, StreamingTranscriber& transcriber, 
 void recognizeWithNeuralEngine(RecognitionContext& context, const NeuralModelFiles& files,
                                const NeuralSettings& settings) {
     auto decoder = MoonshineDecoder::load(files, settings);
-    if (!decoder.decoder) return context.fail(decoder.error);
+    if (!decoder.part) return context.fail(decoder.error);
     auto detector = SileroVoiceDetector::load(files.voiceActivity, settings);
-    if (!detector.detector) return context.fail(detector.error);
+    if (!detector.part) return context.fail(detector.error);
     if (context.isCancelled()) return;
 
-    FaintAudioGate gate(*detector.detector, settings.faintAudioFloor);
-    StreamingTranscriber transcriber(*decoder.decoder, gate, settings, steadySeconds,
+    FaintAudioGate gate(*detector.part, settings.faintAudioFloor);
+    StreamingTranscriber transcriber(*decoder.part, gate, settings, steadySeconds,
                                      [&](const std::string& text, bool isRevision) {
                                          return context.reportChange(text, isRevision);
                                      });

@@ -17,7 +17,7 @@ constexpr float bufferSeconds = 60;
 
 }  // namespace
 
-SileroVoiceDetector::Loaded SileroVoiceDetector::load(const std::filesystem::path& model,
+Loaded<SileroVoiceDetector> SileroVoiceDetector::load(const std::filesystem::path& model,
                                                       const NeuralSettings& settings) {
     const std::string path = model.string();
     SherpaOnnxVadModelConfig config{};

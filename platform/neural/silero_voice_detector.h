@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/loaded.h"
 #include "platform/neural/neural_settings.h"
 #include "platform/neural/voice_detector.h"
 
@@ -14,12 +15,8 @@ namespace velmora {
 // The Silero voice activity detector, run by sherpa-onnx.
 class SileroVoiceDetector final : public VoiceDetector {
 public:
-    struct Loaded {
-        std::unique_ptr<SileroVoiceDetector> detector;
-        std::string error;  // when there is no detector
-    };
     // Needs silenceLibraryMessages() to have run; the model file checked.
-    static Loaded load(const std::filesystem::path& model, const NeuralSettings& settings);
+    static Loaded<SileroVoiceDetector> load(const std::filesystem::path& model, const NeuralSettings& settings);
 
     ~SileroVoiceDetector() override;
     SileroVoiceDetector(const SileroVoiceDetector&) = delete;

@@ -44,7 +44,7 @@ cmd_ln_t* configuration(const ModelFiles& files, const DecoderSettings& settings
 
 }  // namespace
 
-Decoder::Loaded Decoder::load(const ModelFiles& files, const DecoderSettings& settings) {
+Loaded<Decoder> Decoder::load(const ModelFiles& files, const DecoderSettings& settings) {
     if (const auto faulty = firstFaultyFile(files, ModelFileLook::opened)) {
         return {nullptr, "The speech model file " + faulty->path.string() + " " + faulty->fault + "."};
     }

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "platform/loaded.h"
 #include "platform/speech/decoder_settings.h"
 #include "platform/speech/model_files.h"
 
@@ -23,9 +24,8 @@ class WholeUtterancePass;
 // at a time: the engine keeps state in its language model even while scoring.
 class Decoder {
 public:
-    struct Loaded;
     // Loads the model; slow (about 0.3 s) and only one at a time per process.
-    static Loaded load(const ModelFiles& files, const DecoderSettings& settings);
+    static Loaded<Decoder> load(const ModelFiles& files, const DecoderSettings& settings);
 
     ~Decoder();
     Decoder(const Decoder&) = delete;
@@ -62,11 +62,6 @@ private:
     std::unique_ptr<CepstralMeanState> meanAtUtteranceStart_;
     std::unique_ptr<LiveCepstralMean> mean_;  // with settings.liveMean only
     std::unique_ptr<WholeUtterancePass> wholePass_;  // with settings.secondPass only
-};
-
-struct Decoder::Loaded {
-    std::unique_ptr<Decoder> decoder;
-    std::string error;  // when there is no decoder
 };
 
 }  // namespace velmora

@@ -81,9 +81,9 @@ bool PocketsphinxRecognition::reviseEndedUtterance(UtteranceSegmenter& segmenter
 
 void recognizeWithPocketsphinx(RecognitionContext& context, const ModelFiles& files, const DecoderSettings& settings) {
     auto loaded = Decoder::load(files, settings);
-    if (!loaded.decoder) return context.fail(loaded.error);
+    if (!loaded.part) return context.fail(loaded.error);
     if (context.isCancelled()) return;
-    UtteranceSegmenter segmenter(std::move(loaded.decoder), settings);
+    UtteranceSegmenter segmenter(std::move(loaded.part), settings);
     if (!segmenter.start()) return context.fail("The speech engine could not start decoding.");
     if (!PocketsphinxRecognition(context, settings).decode(segmenter)) return;
     const auto text = segmenter.transcript().formatted(context.request().capitalises());
