@@ -25,6 +25,10 @@ struct DecoderSettings {
     // The cepstral mean is learnt from the first frame on (LiveCepstralMean)
     // instead of starting from the model's built-in one.
     bool liveMean = true;
+    // Audio kept before an utterance's speech is heard, which holds where
+    // the speech began: its onset is looked for in it, and the second pass
+    // decodes from it.
+    double leadInSeconds = 0.5;
     // An utterance with no pause in it is ended after this much speech, so
     // the memory its search holds, the work of its end and the audio kept
     // for its second pass stay bounded.
