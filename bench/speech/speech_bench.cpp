@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -177,11 +178,19 @@ const std::vector<Column> neuralColumns = {
 const std::vector<std::string> parts = {"engines", "decoder", "neural", "rest"};
 
 int run(std::vector<std::string> chosen) {
-    // --only=TEXT: of the decoder part's variants, those whose name holds TEXT.
+    // --only=TEXT: of the decoder part's variants, those whose name holds
+    // TEXT; --rows=TEXT|...: of its rows, those whose title holds one TEXT.
     std::string only;
+    std::vector<std::string> rowsHolding;
     std::erase_if(chosen, [&](const std::string& argument) {
-        if (!argument.starts_with("--only=")) return false;
-        only = argument.substr(7);
+        if (argument.starts_with("--only=")) {
+            only = argument.substr(7);
+        } else if (argument.starts_with("--rows=")) {
+            std::istringstream texts(argument.substr(7));
+            for (std::string text; std::getline(texts, text, '|');) rowsHolding.push_back(text);
+        } else {
+            return false;
+        }
         return true;
     });
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // rows appear as they are measured, also into a pipe
@@ -208,7 +217,14 @@ int run(std::vector<std::string> chosen) {
         if (!only.empty()) {
             std::erase_if(variants, [&](const Variant& v) { return v.name.find(only) == std::string::npos; });
         }
-        printConditionTable(variants, conditionRows());
+        auto rows = conditionRows();
+        if (!rowsHolding.empty()) {
+            std::erase_if(rows, [&](const ConditionRow& row) {
+                return std::none_of(rowsHolding.begin(), rowsHolding.end(),
+                                    [&](const std::string& text) { return row.title.find(text) != std::string::npos; });
+            });
+        }
+        printConditionTable(variants, rows);
     }
     if (runs("neural")) {
         std::printf("\nThe neural engine, variants of NeuralSettings:\n\n");
