@@ -55,26 +55,16 @@ std::vector<Variant> conditionVariants(const ModelFiles& pocketsphinx, const Neu
                      s.flatLexiconPass = true;
                      s.secondPassGivesWayAfterSeconds = 0.5;
                  })
+            // The settings that cut the CPU on clean speech.
             .add("`-maxhmmpf 2500 -topn 2 -fwdflat no`",
                  [](S& s) {
                      s.maxActiveHmms = 2500;
                      s.topGaussians = 2;
                      s.flatLexiconPass = false;
                  })
-            .add("`-maxhmmpf 5000 -topn 4 -fwdflat no`",
-                 [](S& s) {
-                     s.maxActiveHmms = 5000;
-                     s.topGaussians = 4;
-                     s.flatLexiconPass = false;
-                 })
-            .add("`-maxhmmpf 5000 -topn 4 -fwdflat yes`",
-                 [](S& s) {
-                     s.maxActiveHmms = 5000;
-                     s.topGaussians = 4;
-                     s.flatLexiconPass = true;
-                 })
             .add("`-maxhmmpf 2500 -topn 4`", [](S& s) { s.maxActiveHmms = 2500; s.topGaussians = 4; })
             .add("`-maxhmmpf 5000 -topn 2`", [](S& s) { s.maxActiveHmms = 5000; s.topGaussians = 2; })
+            .add("`-fwdflat yes`", [](S& s) { s.flatLexiconPass = true; })
             .add("`-topn 8`", [](S& s) { s.topGaussians = 8; })
             .add("`-remove_noise no`", [](S& s) { s.removeNoise = false; })
             .add("first pass alone", [](S& s) { s.secondPass = false; })

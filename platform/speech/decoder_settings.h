@@ -6,10 +6,13 @@ namespace velmora {
 // bench/speech/run sweeps variants of them. The defaults are the tool's.
 struct DecoderSettings {
     // Most HMMs the search keeps active in one frame (-maxhmmpf). Scoring
-    // the states of the active HMMs is most of the engine's work.
-    int maxActiveHmms = 2500;
+    // the states of the active HMMs is most of the engine's work. With
+    // topGaussians, chosen by the worst recording condition (babble 5 dB
+    // below the speech), not by clean speech, where 2500 and 2 cost less
+    // for the same words (see README, Decoder settings).
+    int maxActiveHmms = 5000;
     // How many of each codebook's Gaussians score a frame (-topn).
-    int topGaussians = 2;
+    int topGaussians = 4;
     // Only frames the engine's voice activity detection calls speech are
     // searched (-remove_silence).
     bool removeSilence = true;

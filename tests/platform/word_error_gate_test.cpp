@@ -1,5 +1,5 @@
-// The word errors of both engines on a few recordings, clean and in two of
-// the conditions people really dictate in, against the baseline committed
+// The word errors of both engines on a few recordings, clean and in three
+// of the conditions people really dictate in, against the baseline committed
 // beside this file. Decoding a file is deterministic, so a change of
 // settings or code that loses words in noise fails here, not in the field.
 #include <gtest/gtest.h>
@@ -35,7 +35,9 @@ const std::vector<std::string> gateRecordings = {
     "sense_and_sensibility_01_austen_64kb-0920",
     "cards-005",
 };
-const std::vector<std::string> gateConditions = {"clean", "babble 10 dB", "reverberant"};
+// Babble 5 dB below the speech is where settings that save CPU on clean
+// speech lose the most words.
+const std::vector<std::string> gateConditions = {"clean", "babble 10 dB", "babble 5 dB", "reverberant"};
 
 using BaselineKey = std::tuple<std::string, std::string, std::string>;  // engine, recording, condition
 
