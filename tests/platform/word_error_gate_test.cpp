@@ -4,6 +4,7 @@
 // settings or code that loses words in noise fails here, not in the field.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -143,8 +144,9 @@ TEST(RecordingConditions, MeasureTheSpeechLevelWithoutItsPauses) {
     EXPECT_NEAR(activeSpeechLevel(toneAndPauses), 0.5 / std::sqrt(2.0), 0.01);
 }
 
-// Babble is other people talking: mixed from recordings other than the one
-// it is laid under, so the noise never says the words being scored.
+// The noise added, clean audio taken from the noisy, is the asked number of
+// decibels below the speech's active level, for a noise sox makes and for
+// babble made of other recordings.
 TEST(RecordingConditions, SetNoiseAtTheAskedLevelBelowTheSpeech) {
     const auto recordings = transcribedRecordings();
     const auto& recording = recordings.front();
