@@ -42,21 +42,38 @@ Variant neuralEngine(const NeuralModelFiles& files) {
     return variant<NeuralSpeechRecognizer>("Moonshine Tiny (neural)", files, NeuralSettings{}, true);
 }
 
-std::vector<Variant> pocketsphinxVariants(const ModelFiles& files) {
+std::vector<Variant> conditionVariants(const ModelFiles& pocketsphinx, const NeuralModelFiles& neural) {
     using S = DecoderSettings;
-    const S defaults;
-    return Sweep<PocketsphinxSpeechRecognizer, ModelFiles, S>(files)
-        .add("first pass alone", [](S& s) { s.secondPass = false; }, true)
-        .add("open utterance searched at the end", [](S& s) { s.quickFinal = false; })
-        .add("without the live mean", [](S& s) { s.liveMean = false; })
-        .add("`-remove_noise no`", [](S& s) { s.removeNoise = false; })
-        .add("`-maxhmmpf 5000`", [](S& s) { s.maxActiveHmms = 5000; }, true)
-        .add("`-topn 4`", [](S& s) { s.topGaussians = 4; }, true)
-        .add("`-maxhmmpf 5000 -topn 4`", [](S& s) { s.maxActiveHmms = 5000; s.topGaussians = 4; }, true)
-        .add(defaults.flatLexiconPass ? "`-fwdflat no`" : "`-fwdflat yes`",
-             [](S& s) { s.flatLexiconPass = !s.flatLexiconPass; })
-        .add("`-bestpath no`", [](S& s) { s.bestPath = false; })
-        .variants();
+    auto variants =
+        Sweep<PocketsphinxSpeechRecognizer, ModelFiles, S>(pocketsphinx)
+            // The settings before -topn 2, -maxhmmpf 2500 and -fwdflat no,
+            // which lost many words in noise.
+            .add("`-maxhmmpf 5000 -topn 4 -fwdflat yes`, giving way after 0.5 s",
+                 [](S& s) {
+                     s.maxActiveHmms = 5000;
+                     s.topGaussians = 4;
+                     s.flatLexiconPass = true;
+                     s.secondPassGivesWayAfterSeconds = 0.5;
+                 })
+            // The settings that cut the CPU on clean speech.
+            .add("`-maxhmmpf 2500 -topn 2 -fwdflat no`",
+                 [](S& s) {
+                     s.maxActiveHmms = 2500;
+                     s.topGaussians = 2;
+                     s.flatLexiconPass = false;
+                 })
+            .add("`-maxhmmpf 2500 -topn 4`", [](S& s) { s.maxActiveHmms = 2500; s.topGaussians = 4; })
+            .add("`-maxhmmpf 5000 -topn 2`", [](S& s) { s.maxActiveHmms = 5000; s.topGaussians = 2; })
+            .add("`-fwdflat yes`", [](S& s) { s.flatLexiconPass = true; })
+            .add("`-topn 8`", [](S& s) { s.topGaussians = 8; })
+            .add("`-remove_noise no`", [](S& s) { s.removeNoise = false; })
+            .add("first pass alone", [](S& s) { s.secondPass = false; })
+            .add("open utterance searched at the end", [](S& s) { s.quickFinal = false; })
+            .add("without the live mean", [](S& s) { s.liveMean = false; })
+            .add("`-bestpath no`", [](S& s) { s.bestPath = false; })
+            .variants();
+    variants.push_back(neuralEngine(neural));
+    return variants;
 }
 
 std::vector<Variant> neuralVariants(const NeuralModelFiles& files) {

@@ -12,9 +12,10 @@ namespace velmora::bench {
 Variant pocketsphinxEngine(const ModelFiles& files);
 Variant neuralEngine(const NeuralModelFiles& files);
 
-// The defaults first, then each change the README's tables show:
-// DecoderSettings for pocketsphinx, NeuralSettings for the neural engine.
-std::vector<Variant> pocketsphinxVariants(const ModelFiles& files);
+// The defaults first, then each change the README's tables show.
 std::vector<Variant> neuralVariants(const NeuralModelFiles& files);
+// DecoderSettings' variants, measured in every recording condition, the
+// neural engine's defaults last, for comparison.
+std::vector<Variant> conditionVariants(const ModelFiles& pocketsphinx, const NeuralModelFiles& neural);
 
 }  // namespace velmora::bench

@@ -11,11 +11,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "bench/speech/bench_dictation.h"
+#include "bench/speech/condition_table.h"
 #include "bench/speech/engine_program.h"
 #include "bench/speech/engine_variants.h"
 #include "bench/speech/variant_table.h"
@@ -164,15 +166,6 @@ const std::vector<Column> engineColumns = {
     {.title = "real time, 1 s pause at the end", .speed = 1},
 };
 
-const std::vector<Column> decoderColumns = {
-    {.title = "recordings ×1"},
-    {.title = "×0.1", .level = 0.1, .everyVariant = false},
-    {.title = "×4", .level = 4, .everyVariant = false},
-    {.title = "prompts ×1", .prompts = true, .everyVariant = false},
-    {.title = "×4", .prompts = true, .level = 4, .everyVariant = false},
-    {.title = "recordings ×1, no pause", .pauseSeconds = 0},
-};
-
 const std::vector<Column> neuralColumns = {
     {.title = "recordings ×1"},
     {.title = "×0.1", .level = 0.1, .everyVariant = false},
@@ -184,7 +177,22 @@ const std::vector<Column> neuralColumns = {
 // long on a busy machine.
 const std::vector<std::string> parts = {"engines", "decoder", "neural", "rest"};
 
-int run(const std::vector<std::string>& chosen) {
+int run(std::vector<std::string> chosen) {
+    // --only=TEXT: of the decoder part's variants, those whose name holds
+    // TEXT; --rows=TEXT|...: of its rows, those whose title holds one TEXT.
+    std::string only;
+    std::vector<std::string> rowsHolding;
+    std::erase_if(chosen, [&](const std::string& argument) {
+        if (argument.starts_with("--only=")) {
+            only = argument.substr(7);
+        } else if (argument.starts_with("--rows=")) {
+            std::istringstream texts(argument.substr(7));
+            for (std::string text; std::getline(texts, text, '|');) rowsHolding.push_back(text);
+        } else {
+            return false;
+        }
+        return true;
+    });
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // rows appear as they are measured, also into a pipe
     const auto runs = [&](const std::string& part) {
         return chosen.empty() || std::find(chosen.begin(), chosen.end(), part) != chosen.end();
@@ -204,8 +212,19 @@ int run(const std::vector<std::string>& chosen) {
         printVariantTable(engines, engineColumns);
     }
     if (runs("decoder")) {
-        std::printf("\npocketsphinx, variants of DecoderSettings:\n\n");
-        printVariantTable(pocketsphinxVariants(models->pocketsphinx), decoderColumns);
+        std::printf("\npocketsphinx, variants of DecoderSettings, and the neural engine, in each condition:\n\n");
+        auto variants = conditionVariants(models->pocketsphinx, models->neural);
+        if (!only.empty()) {
+            std::erase_if(variants, [&](const Variant& v) { return v.name.find(only) == std::string::npos; });
+        }
+        auto rows = conditionRows();
+        if (!rowsHolding.empty()) {
+            std::erase_if(rows, [&](const ConditionRow& row) {
+                return std::none_of(rowsHolding.begin(), rowsHolding.end(),
+                                    [&](const std::string& text) { return row.title.find(text) != std::string::npos; });
+            });
+        }
+        printConditionTable(variants, rows);
     }
     if (runs("neural")) {
         std::printf("\nThe neural engine, variants of NeuralSettings:\n\n");

@@ -9,8 +9,6 @@
 #include <mutex>
 #include <string>
 
-#include "platform/speech/cepstral_mean_state.h"
-#include "platform/speech/live_cepstral_mean.h"
 #include "platform/speech/model_structure.h"
 #include "platform/speech/whole_utterance_pass.h"
 
@@ -87,7 +85,7 @@ Decoder::~Decoder() {
 }
 
 bool Decoder::startUtterance() {
-    meanAtUtteranceStart_ = std::make_unique<CepstralMeanState>(decoder_);
+    meanAtUtteranceStart_.take(decoder_);
     return ps_start_utt(decoder_) == 0;
 }
 
@@ -105,7 +103,7 @@ bool Decoder::process(std::span<const std::int16_t> samples) {
 
 bool Decoder::restartUtterance(std::span<const std::int16_t> samples) {
     if (ps_end_utt(decoder_) < 0) return false;
-    meanAtUtteranceStart_->restore(decoder_);
+    meanAtUtteranceStart_.restore(decoder_);
     if (mean_) mean_->rewound();
     // The noise estimate, too, learns again from the samples alone.
     if (ps_start_stream(decoder_) < 0 || ps_start_utt(decoder_) < 0) return false;

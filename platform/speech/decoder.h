@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/loaded.h"
+#include "platform/speech/cepstral_mean.h"
 #include "platform/speech/decoder_settings.h"
 #include "platform/speech/model_files.h"
 
@@ -15,8 +16,6 @@ struct ps_decoder_s;
 
 namespace velmora {
 
-class CepstralMeanState;
-class LiveCepstralMean;
 class WholeUtterancePass;
 
 // One pocketsphinx decoder, set up from DecoderSettings. Utterances are
@@ -59,7 +58,7 @@ private:
 
     ps_decoder_s* decoder_;
     std::size_t frameShift_ = 0;
-    std::unique_ptr<CepstralMeanState> meanAtUtteranceStart_;
+    CepstralMeanState meanAtUtteranceStart_;
     std::unique_ptr<LiveCepstralMean> mean_;  // with settings.liveMean only
     std::unique_ptr<WholeUtterancePass> wholePass_;  // with settings.secondPass only
 };

@@ -6,10 +6,13 @@ namespace velmora {
 // bench/speech/run sweeps variants of them. The defaults are the tool's.
 struct DecoderSettings {
     // Most HMMs the search keeps active in one frame (-maxhmmpf). Scoring
-    // the states of the active HMMs is most of the engine's work.
-    int maxActiveHmms = 2500;
+    // the states of the active HMMs is most of the engine's work. With
+    // topGaussians, chosen by the worst recording condition (babble 5 dB
+    // below the speech), not by clean speech, where 2500 and 2 cost less
+    // for the same words (see README, Decoder settings).
+    int maxActiveHmms = 5000;
     // How many of each codebook's Gaussians score a frame (-topn).
-    int topGaussians = 2;
+    int topGaussians = 4;
     // Only frames the engine's voice activity detection calls speech are
     // searched (-remove_silence).
     bool removeSilence = true;
@@ -25,6 +28,10 @@ struct DecoderSettings {
     // The cepstral mean is learnt from the first frame on (LiveCepstralMean)
     // instead of starting from the model's built-in one.
     bool liveMean = true;
+    // Audio kept before an utterance's speech is heard, which holds where
+    // the speech began: its onset is looked for in it, and the second pass
+    // decodes from it.
+    double leadInSeconds = 0.5;
     // An utterance with no pause in it is ended after this much speech, so
     // the memory its search holds, the work of its end and the audio kept
     // for its second pass stay bounded.

@@ -9,12 +9,14 @@ namespace velmora {
 
 // The audio (16 kHz) of the utterance in progress, kept for decoding it again
 // from its speech's onset and for its second pass:
-// until speech is heard only the last half second, which holds where the
-// speech began; from then on all of it (the segmenter bounds an utterance's
+// until speech is heard only the lead-in (the last half second), which holds
+// where the speech began; from then on all of it (the segmenter bounds an utterance's
 // length, and so this memory).
 class UtteranceAudio {
 public:
-    static constexpr std::size_t leadInSamples = 8000;
+    // `leadInSamples`: how much is kept until speech is heard.
+    explicit UtteranceAudio(std::size_t leadInSamples) : leadInSamples_(leadInSamples) {}
+    std::size_t leadInSamples() const { return leadInSamples_; }
 
     // `speechHeard`: whether the utterance has had speech, this chunk included.
     void append(std::span<const std::int16_t> chunk, bool speechHeard);
@@ -23,6 +25,7 @@ public:
     std::span<const std::int16_t> samples() const { return samples_; }
 
 private:
+    std::size_t leadInSamples_;
     std::vector<std::int16_t> samples_;
 };
 

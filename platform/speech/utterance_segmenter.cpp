@@ -17,6 +17,7 @@ constexpr std::size_t leadFramesBeforeOnset = 30;
 
 UtteranceSegmenter::UtteranceSegmenter(std::unique_ptr<Decoder> decoder, const DecoderSettings& settings)
     : decoder_(std::move(decoder)),
+      audio_(static_cast<std::size_t>(settings.leadInSeconds * AudioConverter::outputRate)),
       longestUtteranceSamples_(static_cast<std::size_t>(settings.longestUtteranceSeconds * AudioConverter::outputRate)),
       quickFinal_(settings.quickFinal) {}
 
@@ -29,10 +30,10 @@ bool UtteranceSegmenter::process(std::span<const std::int16_t> chunk) {
     audio_.append(chunk, speechHeard);
     // Where the capture's frames fell against the speech changes the words:
     // decoding again from a point the speech fixes makes the same speech
-    // give the same words. The onset is looked for once half a second is
+    // give the same words. The onset is looked for once the lead-in is
     // kept, to measure the quiet by: at the start of a dictation that may be
     // a little after the engine first hears speech.
-    if (speechHeard && onsetToFind_ && audio_.samples().size() >= UtteranceAudio::leadInSamples) {
+    if (speechHeard && onsetToFind_ && audio_.samples().size() >= audio_.leadInSamples()) {
         onsetToFind_ = false;
         const auto aligned = fromSpeechOnset(audio_.samples(), leadFramesBeforeOnset * decoder_->frameShift());
         if (!decoder_->restartUtterance(aligned)) return false;

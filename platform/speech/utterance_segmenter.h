@@ -22,7 +22,8 @@ namespace velmora {
 // the pass meanwhile.
 class UtteranceSegmenter {
 public:
-    // Reads settings.longestUtteranceSeconds and settings.quickFinal.
+    // Reads settings.leadInSeconds, settings.longestUtteranceSeconds and
+    // settings.quickFinal.
     UtteranceSegmenter(std::unique_ptr<Decoder> decoder, const DecoderSettings& settings);
 
     // Each returns false on an engine error, after which the segmenter is done.

@@ -1,19 +1,16 @@
 #include "platform/speech/whole_utterance_pass.h"
 
-#include <pocketsphinx.h>
-#include <sphinxbase/cmn.h>
-#include <sphinxbase/feat.h>
 #include <sphinxbase/fe.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <type_traits>
+
+#include "platform/speech/cepstral_mean.h"
+#include "platform/speech/engine_cepstra.h"
 
 namespace velmora {
 
 namespace {
-
-static_assert(std::is_same_v<mfcc_t, float>, "the engine is built with floating-point cepstra");
 
 // How many frames go to the search between two looks at `stopped`: 0.1 s of
 // audio, a few milliseconds of work.
@@ -30,22 +27,6 @@ std::span<const std::int16_t> alignedToLoudestSample(std::span<const std::int16_
     const auto offset = static_cast<std::size_t>(loudest - samples.begin()) % static_cast<std::size_t>(frameShift);
     return samples.subspan(offset);
 }
-
-// For the pass's lifetime the decoder applies no cepstral mean of its own:
-// the pass hands it normalised frames. Its live mean stays untouched.
-class DecoderMeanOff {
-public:
-    explicit DecoderMeanOff(ps_decoder_t* decoder) : feat_(ps_get_feat(decoder)), type_(feat_->cmn) {
-        feat_->cmn = CMN_NONE;
-    }
-    ~DecoderMeanOff() { feat_->cmn = type_; }
-    DecoderMeanOff(const DecoderMeanOff&) = delete;
-    DecoderMeanOff& operator=(const DecoderMeanOff&) = delete;
-
-private:
-    feat_t* feat_;
-    cmn_type_t type_;
-};
 
 }  // namespace
 
@@ -69,7 +50,8 @@ std::optional<std::string> WholeUtterancePass::decode(std::span<const std::int16
     if (!computeCepstra(alignedToLoudestSample(samples, frameShift_))) return std::nullopt;
     if (!subtractOwnMean()) return std::string();
 
-    const DecoderMeanOff meanOff(decoder_);
+    // The pass hands the decoder frames normalised by their own mean.
+    const CepstralMeanOff meanOff(decoder_);
     if (ps_start_utt(decoder_) < 0) return std::nullopt;
     // One frame per call: the engine's streaming feature queue holds only a
     // few frames beyond its lookahead window, and frames given beyond that in
