@@ -10,11 +10,9 @@
 
 namespace velmora {
 
-bool RecognitionContext::reportChange(std::string text, bool isRevision) {
-    if (!request().shouldReportPartialResults() || text == reported_) return true;
-    const bool revisesWordsReported = isRevision && !reported_.empty();
-    reported_ = text;
-    return deliver(RecognitionResult{{std::move(text)}, false, revisesWordsReported}, std::nullopt);
+bool RecognitionContext::reportPartial(std::string text, bool isRevision) {
+    if (!request().shouldReportPartialResults()) return true;
+    return deliver(RecognitionResult{{std::move(text)}, false, isRevision}, std::nullopt);
 }
 
 struct WorkerRecognitionTask::Work final : RecognitionContext {

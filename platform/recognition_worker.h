@@ -19,13 +19,10 @@ public:
     // False once cancelled: nothing is delivered then, and the body stops.
     virtual bool deliver(std::optional<RecognitionResult> result, std::optional<RecognitionError> error) = 0;
     void fail(std::string description) { deliver(std::nullopt, RecognitionError{std::move(description)}); }
-    // A partial result when the transcript differs from the last one reported.
-    // An ended utterance decoded again (`isRevision`) revises words already
-    // reported; the first words of all are news even when a revision brings them.
-    bool reportChange(std::string text, bool isRevision);
-
-private:
-    std::string reported_;  // the last partial result's text
+    // A partial result with the whole transcript, after every decode, changed
+    // or not: whether it changed is the receiver's call. `isRevision` when
+    // the decode only revised an utterance that had ended.
+    bool reportPartial(std::string text, bool isRevision);
 };
 
 // A recognition task that runs an engine's body on a worker thread of its

@@ -46,7 +46,7 @@ void recognizeWithNeuralEngine(RecognitionContext& context, const NeuralModelFil
 
     StreamingTranscriber transcriber(*decoder.decoder, *detector.detector, settings, steadySeconds,
                                      [&](const std::string& text, bool isRevision) {
-                                         return context.reportChange(text, isRevision);
+                                         return context.reportPartial(text, isRevision);
                                      });
     if (!transcribe(context, transcriber, settings)) return;
     context.deliver(RecognitionResult{{transcriber.transcript()}, true}, std::nullopt);
