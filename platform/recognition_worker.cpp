@@ -10,9 +10,9 @@
 
 namespace velmora {
 
-bool RecognitionContext::reportPartial(std::string text, bool isRevision) {
+bool RecognitionContext::reportPartial(std::string_view text, bool isRevision) {
     if (!request().shouldReportPartialResults()) return true;
-    return deliver(RecognitionResult{{std::move(text)}, false, isRevision}, std::nullopt);
+    return deliver(RecognitionResult{{stabilizer_.show(text, isRevision)}, false, isRevision}, std::nullopt);
 }
 
 struct WorkerRecognitionTask::Work final : RecognitionContext {

@@ -5,6 +5,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/partial_stabilizer.h"
 #include "platform/speech_recognizer.h"
 
 namespace velmora {
@@ -21,8 +22,12 @@ public:
     void fail(std::string description) { deliver(std::nullopt, RecognitionError{std::move(description)}); }
     // A partial result with the whole transcript, after every decode, changed
     // or not: whether it changed is the receiver's call. `isRevision` when
-    // the decode only revised an utterance that had ended.
-    bool reportPartial(std::string text, bool isRevision);
+    // the decode only revised an utterance that had ended. The words the
+    // decodes have not settled on yet are held back (`PartialStabilizer`).
+    bool reportPartial(std::string_view text, bool isRevision);
+
+private:
+    PartialStabilizer stabilizer_;
 };
 
 // A recognition task that runs an engine's body on a worker thread of its
