@@ -23,6 +23,8 @@ struct CountCase {
     const char* name;
     std::vector<Partial> partials;
     std::vector<bool> retracts;
+
+    friend void PrintTo(const CountCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class Retractions : public ::testing::TestWithParam<CountCase> {};
@@ -61,6 +63,8 @@ struct StabilizerCase {
     std::vector<Partial> decodes;
     std::vector<std::string> shown;
     std::size_t retractions;  // of the partials shown
+
+    friend void PrintTo(const StabilizerCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class Stabilizer : public ::testing::TestWithParam<StabilizerCase> {};
