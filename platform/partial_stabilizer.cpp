@@ -6,39 +6,51 @@ namespace velmora {
 
 PartialStabilizer::PartialStabilizer(PartialStabilizerSettings settings) : settings_(settings) {}
 
-const std::string& PartialStabilizer::show(std::string_view transcript, bool isRevision) {
+const std::string& PartialStabilizer::show(std::string_view transcript, bool isRevision, double seconds) {
     auto words = transcriptWords(transcript);
     if (isRevision) {
         earlier_.clear();
         showFirst(transcript, words, words.size(), true);
     } else {
+        const auto start = agreementStart(seconds);
         const std::size_t kept = wordsInCommonFromTheStart(words, settled_);
-        const std::size_t agreed = agreedWords(words);
+        const std::size_t agreed = agreedWords(words, start);
         if (kept == settled_.size()) {
             showFirst(transcript, words, std::min(words.size(), std::max(kept, agreed) + 1), false);
-        } else if (changeAgreed(words, kept)) {
+        } else if (changeAgreed(words, kept, start)) {
             showFirst(transcript, words, std::min(words.size(), agreed + 1), true);
         }
+        // Later decodes need none before the start.
+        earlier_.erase(earlier_.begin(), start == earlier_.end() ? earlier_.begin() : start);
     }
-    earlier_.push_back(std::move(words));
-    while (!earlier_.empty() && earlier_.size() >= std::max<std::size_t>(settings_.agreeingDecodes, 1)) {
-        earlier_.pop_front();
-    }
+    earlier_.push_back({seconds, std::move(words)});
     return shown_;
 }
 
-std::size_t PartialStabilizer::agreedWords(const std::vector<TranscriptWord>& words) const {
-    if (earlier_.size() + 1 < settings_.agreeingDecodes) return 0;
+std::vector<PartialStabilizer::Decode>::const_iterator PartialStabilizer::agreementStart(double seconds) const {
+    for (auto decode = earlier_.end(); decode != earlier_.begin();) {
+        --decode;
+        if (decode->seconds <= seconds - settings_.agreementSeconds) return decode;
+    }
+    return earlier_.end();
+}
+
+std::size_t PartialStabilizer::agreedWords(const std::vector<TranscriptWord>& words,
+                                           std::vector<Decode>::const_iterator start) const {
+    if (start == earlier_.end()) return 0;
     std::size_t agreed = words.size();
-    for (const auto& earlier : earlier_) agreed = std::min(agreed, wordsInCommonFromTheStart(words, earlier));
+    for (auto decode = start; decode != earlier_.end(); ++decode) {
+        agreed = std::min(agreed, wordsInCommonFromTheStart(words, decode->words));
+    }
     return agreed;
 }
 
-bool PartialStabilizer::changeAgreed(const std::vector<TranscriptWord>& words, std::size_t at) const {
-    if (earlier_.size() + 1 < settings_.agreeingDecodes) return false;
-    for (const auto& earlier : earlier_) {
-        if (wordsInCommonFromTheStart(earlier, settled_) != at) return false;
-        if (at < words.size() && wordsInCommonFromTheStart(earlier, words) <= at) return false;
+bool PartialStabilizer::changeAgreed(const std::vector<TranscriptWord>& words, std::size_t at,
+                                     std::vector<Decode>::const_iterator start) const {
+    if (start == earlier_.end()) return false;
+    for (auto decode = start; decode != earlier_.end(); ++decode) {
+        if (wordsInCommonFromTheStart(decode->words, settled_) != at) return false;
+        if (at < words.size() && wordsInCommonFromTheStart(decode->words, words) <= at) return false;
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cassert>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -12,7 +13,8 @@ namespace velmora {
 
 bool RecognitionContext::reportPartial(std::string_view text, bool isRevision) {
     if (!request().shouldReportPartialResults()) return true;
-    return deliver(RecognitionResult{{stabilizer_.show(text, isRevision)}, false, isRevision}, std::nullopt);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return deliver(RecognitionResult{{stabilizer_.show(text, isRevision, seconds)}, false, isRevision}, std::nullopt);
 }
 
 struct WorkerRecognitionTask::Work final : RecognitionContext {

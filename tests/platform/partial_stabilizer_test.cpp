@@ -59,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct StabilizerCase {
     const char* name;
-    std::size_t agreeingDecodes;
+    double agreementSeconds;
+    double secondsBetweenDecodes;
     std::vector<Partial> decodes;
     std::vector<std::string> shown;
     std::size_t retractions;  // of the partials shown
@@ -70,11 +71,13 @@ struct StabilizerCase {
 class Stabilizer : public ::testing::TestWithParam<StabilizerCase> {};
 
 TEST_P(Stabilizer, ShowsOnlyTheWordsDecodesAgreeOnAndTheNewestNext) {
-    PartialStabilizer stabilizer(PartialStabilizerSettings{.agreeingDecodes = GetParam().agreeingDecodes});
+    PartialStabilizer stabilizer(PartialStabilizerSettings{.agreementSeconds = GetParam().agreementSeconds});
     RetractionCount count;
     std::vector<std::string> shown;
+    double seconds = 100;
     for (const auto& decode : GetParam().decodes) {
-        shown.push_back(stabilizer.show(decode.text, decode.isRevision));
+        seconds += GetParam().secondsBetweenDecodes;
+        shown.push_back(stabilizer.show(decode.text, decode.isRevision, seconds));
         count.add(shown.back(), decode.isRevision);
     }
     EXPECT_EQ(shown, GetParam().shown);
@@ -85,55 +88,60 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Stabilizer,
     ::testing::Values(
         StabilizerCase{"TheFirstDecodeShowsItsFirstWordAtOnce",
-                       2,
+                       0.4, 0.5,
                        {{"hello world"}, {"hello world again"}},
                        {"hello", "hello world again"},
                        0},
         StabilizerCase{"TheDemosFlickerStaysInTheLastWord",
-                       2,
+                       0.4, 0.5,
                        {{"in real"}, {"amiable"}, {"in real boy"}, {"amiable in"}, {"amiable in real"}},
                        {"in", "amiable", "in", "amiable", "amiable in real"},
                        0},
         StabilizerCase{"AChangeToSettledWordsWaitsForASecondDecode",
-                       2,
+                       0.4, 0.5,
                        {{"a b c"}, {"a b c d"}, {"a x c d"}, {"a x c d e"}},
                        {"a", "a b c d", "a b c d", "a x c d e"},
                        1},
         StabilizerCase{"AChangeTheNextDecodeDropsIsNeverShown",
-                       2,
+                       0.4, 0.5,
                        {{"a b c"}, {"a b c d"}, {"a x c d"}, {"a b c d e"}, {"a b c d e f"}},
                        {"a", "a b c d", "a b c d", "a b c d", "a b c d e f"},
                        0},
         StabilizerCase{"ShorterDecodesKeepSettledWords",
-                       2,
+                       0.4, 0.5,
                        {{"a b c"}, {"a b c d"}, {"a b"}, {"a b c d e"}},
                        {"a", "a b c d", "a b c d", "a b c d"},
                        0},
         StabilizerCase{"CaseAndPunctuationChangeFreely",
-                       2,
+                       0.4, 0.5,
                        {{"well then we go"}, {"Well, then we go now."}, {"Well, then, we go now"}},
                        {"well", "Well, then we go now.", "Well, then, we go now"},
                        0},
         StabilizerCase{"AWordShownWithoutAllOfItsDecodeLosesItsComma",
-                       2,
+                       0.4, 0.5,
                        {{"well, then"}, {"well, now then"}},
                        {"well", "well, now"},
                        0},
         StabilizerCase{"ARevisionIsShownAsItComes",
-                       2,
+                       0.4, 0.5,
                        {{"a b"}, revision("a x y."), {"a x y. z w"}, revision("a x y. z w.")},
                        {"a", "a x y.", "a x y. z", "a x y. z w."},
                        0},
-        StabilizerCase{"OneDecodeShowsEverything",
-                       1,
-                       {{"in real"}, {"amiable"}, {"in real boy"}},
-                       {"in real", "amiable", "in real boy"},
-                       1},
-        StabilizerCase{"ThreeDecodesMustAgree",
-                       3,
-                       {{"a b c"}, {"a b c"}, {"a b c"}},
-                       {"a", "a", "a b c"},
-                       0}),
+        StabilizerCase{"QuickDecodesMustAgreeForTheWholeTime",
+                       0.25, 0.1,
+                       {{"a b c"}, {"a b c"}, {"a b c"}, {"a b c"}},
+                       {"a", "a", "a", "a b c"},
+                       0},
+        StabilizerCase{"QuickDecodesThatWaverShowNoChange",
+                       0.25, 0.1,
+                       {{"a b c"}, {"a b c"}, {"a b c"}, {"a b c"}, {"a x c"}, {"a x c"}, {"a b c d"}, {"a x c d"}},
+                       {"a", "a", "a", "a b c", "a b c", "a b c", "a b c", "a b c"},
+                       0},
+        StabilizerCase{"QuickDecodesAgreeingOnAChangeLongEnoughShowIt",
+                       0.25, 0.1,
+                       {{"a b c"}, {"a b c"}, {"a b c"}, {"a b c"}, {"a x c"}, {"a x c"}, {"a x c"}, {"a x c d"}},
+                       {"a", "a", "a", "a b c", "a b c", "a b c", "a b c", "a x c d"},
+                       1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
