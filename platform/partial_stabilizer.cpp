@@ -9,8 +9,11 @@ PartialStabilizer::PartialStabilizer(PartialStabilizerSettings settings) : setti
 const std::string& PartialStabilizer::show(std::string_view transcript, bool isRevision, double seconds) {
     auto words = transcriptWords(transcript);
     if (isRevision) {
+        // The speech has ended: all its words are settled, so the next word
+        // heard shows at once.
         earlier_.clear();
-        showFirst(transcript, words, words.size(), true);
+        shown_ = transcript;
+        settled_ = words;
     } else {
         const auto start = agreementStart(seconds);
         const std::size_t kept = wordsInCommonFromTheStart(words, settled_);

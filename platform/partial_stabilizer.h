@@ -27,8 +27,8 @@ struct PartialStabilizerSettings {
 // last, so the transcript keeps pace with the speech. A decode that
 // contradicts a settled word is shown only once the decodes have agreed on
 // the change as long; until then what was shown stays. A revision of ended
-// speech is shown as it comes (the final result does not pass through here
-// at all).
+// speech is shown as it comes, all its words settled (the final result does
+// not pass through here at all).
 //
 // Used on one thread: the recognition task's.
 class PartialStabilizer {
