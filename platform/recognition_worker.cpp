@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cassert>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -10,11 +11,10 @@
 
 namespace velmora {
 
-bool RecognitionContext::reportChange(std::string text, bool isRevision) {
-    if (!request().shouldReportPartialResults() || text == reported_) return true;
-    const bool revisesWordsReported = isRevision && !reported_.empty();
-    reported_ = text;
-    return deliver(RecognitionResult{{std::move(text)}, false, revisesWordsReported}, std::nullopt);
+bool RecognitionContext::reportPartial(std::string_view text, bool isRevision) {
+    if (!request().shouldReportPartialResults()) return true;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return deliver(RecognitionResult{{stabilizer_.show(text, isRevision, seconds)}, false, isRevision}, std::nullopt);
 }
 
 struct WorkerRecognitionTask::Work final : RecognitionContext {

@@ -5,6 +5,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/partial_stabilizer.h"
 #include "platform/speech_recognizer.h"
 
 namespace velmora {
@@ -19,13 +20,14 @@ public:
     // False once cancelled: nothing is delivered then, and the body stops.
     virtual bool deliver(std::optional<RecognitionResult> result, std::optional<RecognitionError> error) = 0;
     void fail(std::string description) { deliver(std::nullopt, RecognitionError{std::move(description)}); }
-    // A partial result when the transcript differs from the last one reported.
-    // An ended utterance decoded again (`isRevision`) revises words already
-    // reported; the first words of all are news even when a revision brings them.
-    bool reportChange(std::string text, bool isRevision);
+    // A partial result with the whole transcript, after every decode, changed
+    // or not: whether it changed is the receiver's call. `isRevision` when
+    // the decode only revised an utterance that had ended. The words the
+    // decodes have not settled on yet are held back (`PartialStabilizer`).
+    bool reportPartial(std::string_view text, bool isRevision);
 
 private:
-    std::string reported_;  // the last partial result's text
+    PartialStabilizer stabilizer_;
 };
 
 // A recognition task that runs an engine's body on a worker thread of its

@@ -3,6 +3,8 @@
 // cut to its speech, dictated five times with "stop" written 0.1 s after the
 // last word and five times with a pause until "silence"; then the tool idle
 // for a few seconds and a minute of speech; then both engines side by side.
+// The records carry no revision flag: a partial that comes once the speech
+// has ended counts as a revision of ended speech, which may change any word.
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +24,7 @@
 #include "bench/live/trimmed_speech.h"
 #include "tests/platform/speech/support/linked_model.h"
 #include "tests/platform/speech/support/recordings.h"
+#include "tests/platform/speech/support/retraction_count.h"
 #include "tests/platform/speech/support/word_error_rate.h"
 #include "tests/support/tool_process.h"
 #include "tests/support/virtual_microphone.h"
@@ -68,6 +71,7 @@ struct Run {
     double cpuSeconds = 0;
     double wallSeconds = 0;
     double peakMegabytes = 0;
+    velmora::testing::RetractionCount retractions;
 };
 
 void measureEnd(ToolProcess& tool, Run& run, Clock::time_point start) {
@@ -127,6 +131,7 @@ Run dictate(const VirtualMicrophone& microphone, const Engine& engine, const Tri
     run.ready = secondsBetween(start, Clock::now());
 
     const auto playStart = Clock::now();
+    bool speechEnded = false;
     auto playing = std::async(std::launch::async,
                               [&] { return microphone.playRaw(speech.rawFile.string(), "s16le", 16000, 1); });
     const auto note = [&](const std::optional<std::string>& line) {
@@ -135,11 +140,13 @@ Run dictate(const VirtualMicrophone& microphone, const Engine& engine, const Tri
         if (record.type == "partial" && std::isnan(run.firstPartial)) {
             run.firstPartial = secondsBetween(playStart, Clock::now());
         }
+        if (record.type == "partial") run.retractions.add(record.text, speechEnded);
         return record;
     };
     while (playing.wait_for(0s) != std::future_status::ready) note(tool.readLine(10ms));
     const auto playEnd = Clock::now();
     const auto speechEnd = playEnd - marginAfterTheLastWord;
+    speechEnded = true;
 
     if (ending == Ending::stopAfterTheLastWord) {
         while (Clock::now() < playEnd + afterTheLastWord) note(tool.readLine(1ms));
@@ -210,6 +217,7 @@ struct Totals {
     std::size_t widestSpread = 0, farthestApart = 0;
     std::vector<double> ready, firstPartial, stopToFinal, speechToSilence;
     std::size_t finals = 0, punctuatedFinals = 0;
+    velmora::testing::RetractionCount retractions;
     double cpuSeconds = 0, wallSeconds = 0, peakMegabytes = 0;
     double speechCpuShare = nothing, idleCpuShare = nothing;  // of the long dictation
 };
@@ -222,8 +230,10 @@ void measure(const VirtualMicrophone& microphone, const Engine& engine, const Tr
     }
     std::vector<double> stopToFinal, firstPartial, speechToSilence;
     double cpu = 0, wall = 0, peak = 0;
+    velmora::testing::RetractionCount retractions;
     for (const auto* runs : {&stopped, &paused}) {
         for (const Run& run : *runs) {
+            retractions += run.retractions;
             firstPartial.push_back(run.firstPartial);
             totals.ready.push_back(run.ready);
             cpu += run.cpuSeconds;
@@ -238,11 +248,12 @@ void measure(const VirtualMicrophone& microphone, const Engine& engine, const Tr
     const Spread afterStop = spreadOf(speech, stopped);
     const Spread afterPause = spreadOf(speech, paused);
 
-    std::printf("| %-14s | %4.1f | %zu | %zu–%zu (%zu) | %zu–%zu (%zu) | %.2f / %.2f | %.2f | %.2f / %.2f | %.2f | %.0f |\n",
+    std::printf("| %-14s | %4.1f | %zu | %zu–%zu (%zu) | %zu–%zu (%zu) | %.2f / %.2f | %.2f | %.2f / %.2f | %.2f | %.0f "
+                "| %zu of %zu |\n",
                 speech.name.substr(0, 14).c_str(), speech.seconds, afterStop.total.referenceWords / runsPerEnding,
                 afterStop.fewest, afterStop.most, afterStop.apart, afterPause.fewest, afterPause.most, afterPause.apart,
                 median(stopToFinal), worst(stopToFinal), median(firstPartial), median(speechToSilence),
-                worst(speechToSilence), cpu / wall, peak);
+                worst(speechToSilence), cpu / wall, peak, retractions.retractions(), retractions.partials());
 
     totals.stopped += afterStop.total;
     totals.paused += afterPause.total;
@@ -252,6 +263,7 @@ void measure(const VirtualMicrophone& microphone, const Engine& engine, const Tr
     totals.firstPartial.insert(totals.firstPartial.end(), firstPartial.begin(), firstPartial.end());
     totals.stopToFinal.insert(totals.stopToFinal.end(), stopToFinal.begin(), stopToFinal.end());
     totals.speechToSilence.insert(totals.speechToSilence.end(), speechToSilence.begin(), speechToSilence.end());
+    totals.retractions += retractions;
     totals.cpuSeconds += cpu;
     totals.wallSeconds += wall;
     totals.peakMegabytes = std::max(totals.peakMegabytes, peak);
@@ -314,8 +326,9 @@ void printEngine(const VirtualMicrophone& microphone, const Engine& engine, cons
                  Totals& totals) {
     std::printf("\n%s\n\n", engine.name.c_str());
     std::printf("| recording | s | words | errors after stop (apart) | after pause (apart) | stop to final s, "
-                "median / worst | first partial s | speech end to silence s, median / worst | CPU share | peak MB |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
+                "median / worst | first partial s | speech end to silence s, median / worst | CPU share | peak MB | "
+                "partials retracting |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const auto& speech : speeches) measure(microphone, engine, speech, totals);
 
     std::printf("\nWER %.3f after \"stop\" 0.1 s after the last word, %.3f after a pause; widest spread of errors "
@@ -326,6 +339,8 @@ void printEngine(const VirtualMicrophone& microphone, const Engine& engine, cons
                 "%.2f s after the speech begins; \"silence\" %.2f s after the speech ends (worst %.2f s)\n",
                 median(totals.ready), median(totals.stopToFinal), worst(totals.stopToFinal),
                 median(totals.firstPartial), median(totals.speechToSilence), worst(totals.speechToSilence));
+    std::printf("%zu of %zu partials retract a word shown before: %.1f per 100 partials\n",
+                totals.retractions.retractions(), totals.retractions.partials(), totals.retractions.per100Partials());
     std::printf("CPU share over all runs, start to exit: %.2f of one core; peak memory %.0f MB\n",
                 totals.cpuSeconds / totals.wallSeconds, totals.peakMegabytes);
     idleAndLongDictation(microphone, engine, totals);
@@ -335,14 +350,16 @@ void printEngine(const VirtualMicrophone& microphone, const Engine& engine, cons
 // long dictation.
 void printSideBySide(const std::vector<Engine>& engines, const std::vector<Totals>& totals) {
     std::printf("\n| engine | WER after stop | after pause | punctuated finals | stop to final s, median / worst | "
-                "first partial s | speech end to silence s, median / worst | CPU share in speech | idle | peak MB |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
+                "first partial s | speech end to silence s, median / worst | CPU share in speech | idle | peak MB | "
+                "retractions per 100 partials |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (std::size_t i = 0; i < engines.size(); ++i) {
         const Totals& t = totals[i];
-        std::printf("| %s | %.3f | %.3f | %zu of %zu | %.3f / %.3f | %.2f | %.2f / %.2f | %.2f | %.3f | %.0f |\n",
+        std::printf("| %s | %.3f | %.3f | %zu of %zu | %.3f / %.3f | %.2f | %.2f / %.2f | %.2f | %.3f | %.0f | %.1f |\n",
                     engines[i].name.c_str(), t.stopped.rate(), t.paused.rate(), t.punctuatedFinals, t.finals,
                     median(t.stopToFinal), worst(t.stopToFinal), median(t.firstPartial), median(t.speechToSilence),
-                    worst(t.speechToSilence), t.speechCpuShare, t.idleCpuShare, t.peakMegabytes);
+                    worst(t.speechToSilence), t.speechCpuShare, t.idleCpuShare, t.peakMegabytes,
+                    t.retractions.per100Partials());
     }
 }
 

@@ -48,7 +48,7 @@ void recognizeWithNeuralEngine(RecognitionContext& context, const NeuralModelFil
     FaintAudioGate gate(*detector.part, settings.faintAudioFloor);
     StreamingTranscriber transcriber(*decoder.part, gate, settings, steadySeconds,
                                      [&](const std::string& text, bool isRevision) {
-                                         return context.reportChange(text, isRevision);
+                                         return context.reportPartial(text, isRevision);
                                      });
     if (!transcribe(context, transcriber, settings)) return;
     context.deliver(RecognitionResult{{transcriber.transcript()}, true}, std::nullopt);

@@ -148,9 +148,7 @@ std::optional<std::string> StreamingTranscriber::decode(std::uint64_t start, std
 }
 
 bool StreamingTranscriber::update(bool isRevision) {
-    auto transcript = joined(finishedText_, openText_);
-    if (transcript == transcript_) return true;
-    transcript_ = std::move(transcript);
+    transcript_ = joined(finishedText_, openText_);
     return report_(transcript_, isRevision);
 }
 

@@ -31,8 +31,8 @@ class StreamingTranscriber {
 public:
     static constexpr std::uint32_t sampleRate = 16000;
 
-    // Called with the whole transcript when it changed; `isRevision` when the
-    // change only revises speech that had ended. False: stop.
+    // Called with the whole transcript after each decode, changed or not;
+    // `isRevision` when the decode only revised speech that had ended. False: stop.
     using Report = std::function<bool(const std::string& transcript, bool isRevision)>;
     // Seconds on a steady clock: how long decodes take.
     using Clock = std::function<double()>;

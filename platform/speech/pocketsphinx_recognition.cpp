@@ -26,8 +26,8 @@ public:
 private:
     // Runs the second pass when the last chunk ended an utterance.
     bool reviseEndedUtterance(UtteranceSegmenter& segmenter);
-    bool reportChange(const UtteranceSegmenter& segmenter, bool isRevision) {
-        return context_.reportChange(segmenter.transcript().formatted(request_.capitalises()), isRevision);
+    bool reportPartial(const UtteranceSegmenter& segmenter, bool isRevision) {
+        return context_.reportPartial(segmenter.transcript().formatted(request_.capitalises()), isRevision);
     }
 
     RecognitionContext& context_;
@@ -49,7 +49,7 @@ bool PocketsphinxRecognition::decode(UtteranceSegmenter& segmenter) {
             }
             // An utterance that has just ended has its first-pass words now:
             // no new speech was heard, as with its second pass.
-            if (!reportChange(segmenter, segmenter.revisionDue())) return false;
+            if (!reportPartial(segmenter, segmenter.revisionDue())) return false;
             if (!reviseEndedUtterance(segmenter)) return false;
         }
 
@@ -74,7 +74,7 @@ bool PocketsphinxRecognition::reviseEndedUtterance(UtteranceSegmenter& segmenter
         if (!context_.isCancelled()) context_.fail("The speech engine failed while decoding.");
         return false;
     }
-    return reportChange(segmenter, true);
+    return reportPartial(segmenter, true);
 }
 
 }  // namespace

@@ -62,6 +62,7 @@ std::string finalText(const std::vector<ResultLog::Call>& calls) {
 
 class SpeechServiceTest : public ::testing::Test {
 protected:
+    // The calls that change what a reader sees (`ResultLog::changes`).
     std::vector<ResultLog::Call> recognise(const testing::MicrophoneAudio& audio, bool capitalised = false) {
         auto request = newRequest(capitalised);
         ResultLog log;
@@ -70,7 +71,7 @@ protected:
         request->endAudio();
         EXPECT_TRUE(log.waitForEnd(generousTimeout));
         task.reset();
-        return log.calls();
+        return log.changes();
     }
 
     LocalSpeechService service{xdgDataDirectoriesFromEnvironment()};
@@ -156,7 +157,7 @@ TEST_F(SpeechServiceTest, SpeechWithoutAPauseIsCutAtTheLongestUtterance) {
         request->endAudio();
         EXPECT_TRUE(log.waitForEnd(generousTimeout));
         task.reset();
-        const auto calls = log.calls();
+        const auto calls = log.changes();
         expectPartialsThenOneFinal(calls);
         std::size_t ended = 0;
         for (std::size_t i = 1; i < calls.size(); ++i) ended += calls[i].isRevision() && !calls[i - 1].isRevision();
@@ -209,13 +210,11 @@ TEST_F(SpeechServiceTest, PartialResultsArriveWhileAudioFlows) {
     ASSERT_TRUE(log.waitForEnd(generousTimeout));
     task.reset();
 
-    const auto calls = log.calls();
-    expectPartialsThenOneFinal(calls);
-    for (std::size_t i = 1; i + 1 < calls.size(); ++i) {
-        EXPECT_NE(calls[i].result->bestTranscription.formattedString,
-                  calls[i - 1].result->bestTranscription.formattedString)
-            << "partial " << i << " repeats the one before";
-    }
+    expectPartialsThenOneFinal(log.calls());
+    // The words come a few at a time.
+    const auto changes = log.changes();
+    expectPartialsThenOneFinal(changes);
+    EXPECT_GE(changes.size(), 3u);
 }
 
 TEST_F(SpeechServiceTest, CapitalisingRequestCapitalisesTheTranscript) {

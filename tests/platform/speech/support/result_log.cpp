@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 
 namespace velmora::testing {
 
@@ -41,6 +42,19 @@ bool ResultLog::waitForEnd(std::chrono::seconds timeout) const {
 std::vector<ResultLog::Call> ResultLog::calls() const {
     std::lock_guard lock(state_->mutex);
     return state_->calls;
+}
+
+std::vector<ResultLog::Call> ResultLog::changes() const {
+    std::vector<Call> changes;
+    std::string shown;
+    for (auto& call : calls()) {
+        if (call.isPartial()) {
+            if (call.result->bestTranscription.formattedString == shown) continue;
+            shown = call.result->bestTranscription.formattedString;
+        }
+        changes.push_back(std::move(call));
+    }
+    return changes;
 }
 
 }  // namespace velmora::testing
