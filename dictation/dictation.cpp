@@ -3,6 +3,7 @@
 #include "events/emit.h"
 #include "events/records.h"
 #include "platform/process_exit.h"
+#include "platform/transcript_words.h"
 #include "platform/unicode_text.h"
 
 namespace velmora {
@@ -117,9 +118,11 @@ void Dictation::receive(const std::optional<RecognitionResult>& result, const st
     if (result) {
         const std::string& transcript = result->bestTranscription.formattedString;
         if (!canonicallyEqual(transcript, text)) {
-            // A revision of words already heard brings no new speech: the
-            // pause goes on. The first words are news however they come.
-            const bool news = !result->isRevision || text.empty();
+            // A revision of words already heard, or new punctuation or
+            // capitals for the same words, brings no new speech: the pause
+            // goes on. The first words are news however they come.
+            const bool news =
+                text.empty() || (!result->isRevision && transcriptWords(transcript) != transcriptWords(text));
             text = transcript;
             if (news) {
                 lastChange = platform.clock.now();

@@ -12,10 +12,10 @@ namespace velmora {
 struct PartialStabilizerSettings {
     // How long successive decodes must agree on a word (as `transcriptWords`
     // compares them) before it is shown other than as the last word: at
-    // least two decodes, the first this long before the newest. Below the
-    // neural engine's cadence (0.5 s), so there two decodes suffice; about
-    // six of pocketsphinx's 64 ms ones.
-    double agreementSeconds = 0.4;
+    // least two decodes, the first this long before the newest. The neural
+    // engine's cadence, so there two decodes suffice; about five of
+    // pocketsphinx's 64 ms ones.
+    double agreementSeconds = 0.3;
 };
 
 // Holds back the words of a partial result that the decoder has not yet

@@ -234,6 +234,28 @@ INSTANTIATE_TEST_SUITE_P(
                 {lines::ready, lines::partial("hello"), lines::partial("hollow"), lines::silence,
                  lines::final("hollow")},
                 0},
+        RunCase{"new_punctuation_for_the_same_words_does_not_restart_the_pause",
+                [](Scenario& s) {
+                    s.partial("Hello world,");
+                    s.wait(1500ms);
+                    s.partial("hello world.");
+                    s.wait(600ms);  // 2.1 s after the words: silence now, not at 3.5 s
+                    s.finalResult("hello world.");
+                },
+                {lines::ready, lines::partial("Hello world,"), lines::partial("hello world."), lines::silence,
+                 lines::final("hello world.")},
+                0},
+        RunCase{"a_changed_word_restarts_the_pause",
+                [](Scenario& s) {
+                    s.partial("hello world");
+                    s.wait(1500ms);
+                    s.partial("hello word");
+                    s.wait(600ms);  // 0.6 s after the change: no silence yet
+                    s.finalResult("hello word");
+                },
+                {lines::ready, lines::partial("hello world"), lines::partial("hello word"),
+                 lines::final("hello word")},
+                0},
         RunCase{"a_revision_after_silence_allows_no_other",
                 [](Scenario& s) {
                     s.partial("hello");
