@@ -321,7 +321,7 @@ std::vector<HostCase> hostCases() {
                      0});
     // Exhausted limits end the run with an error record, never an abort: a
     // limit of 8 descriptors, or a host that leaked them up to its limit,
-    // leaves none for the main queue; 384-420 MB of address space is short
+    // leaves none for the main queue; 320-384 MB of address space is short
     // of what the model needs.
     const auto endsWithAnErrorRecord = [](ToolProcess& tool, VirtualMicrophone&) {
         const auto lines = tool.readRemainingLines(30s);
@@ -340,8 +340,8 @@ std::vector<HostCase> hostCases() {
                      "resource.setrlimit(resource.RLIMIT_NOFILE, (1024, 1024))\n"
                      "for _ in range(1015): os.set_inheritable(os.open('/dev/null', os.O_RDONLY), True)",
                      endsWithAnErrorRecord, 1});
-    for (const int megabytes : {384, 420}) {
-        cases.push_back({megabytes == 384 ? "address_space_384_mb" : "address_space_420_mb",
+    for (const int megabytes : {320, 384}) {
+        cases.push_back({megabytes == 320 ? "address_space_320_mb" : "address_space_384_mb",
                          "resource.setrlimit(resource.RLIMIT_AS, (" + std::to_string(megabytes) + " << 20, " +
                              std::to_string(megabytes) + " << 20))",
                          endsWithAnErrorRecord, 1, false});
