@@ -2,19 +2,18 @@
 
 #include <atomic>
 #include <cassert>
-#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
 
 #include "platform/engine_exit_trap.h"
+#include "platform/steady_seconds.h"
 
 namespace velmora {
 
 bool RecognitionContext::reportPartial(std::string_view text, bool isRevision) {
     if (!request().shouldReportPartialResults()) return true;
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-    return deliver(RecognitionResult{{stabilizer_.show(text, isRevision, seconds)}, false, isRevision}, std::nullopt);
+    return deliver(RecognitionResult{{stabilizer_.show(text, isRevision, steadySeconds())}, false, isRevision}, std::nullopt);
 }
 
 struct WorkerRecognitionTask::Work final : RecognitionContext {

@@ -4,15 +4,15 @@
 
 #include <algorithm>
 
+#include "platform/unicode_text.h"
+
 namespace velmora {
 
 namespace {
 
+// White space and dashes.
 bool separates(utf8proc_int32_t codepoint) {
-    const utf8proc_category_t category = utf8proc_category(codepoint);
-    return category == UTF8PROC_CATEGORY_ZS || category == UTF8PROC_CATEGORY_ZL ||
-           category == UTF8PROC_CATEGORY_ZP || category == UTF8PROC_CATEGORY_PD ||
-           (codepoint >= 0x09 && codepoint <= 0x0D) || codepoint == 0x85;
+    return isWhitespace(static_cast<char32_t>(codepoint)) || utf8proc_category(codepoint) == UTF8PROC_CATEGORY_PD;
 }
 
 bool isPunctuation(utf8proc_int32_t codepoint) {

@@ -19,13 +19,13 @@ Utf8Buffer nfc(std::string_view text) {
     return {out, &std::free};
 }
 
-bool isWhitespace(utf8proc_int32_t codepoint) {
+}  // namespace
+
+bool isWhitespace(char32_t codepoint) {
     if ((codepoint >= 0x09 && codepoint <= 0x0D) || codepoint == 0x85) return true;
-    const utf8proc_category_t category = utf8proc_category(codepoint);
+    const utf8proc_category_t category = utf8proc_category(static_cast<utf8proc_int32_t>(codepoint));
     return category == UTF8PROC_CATEGORY_ZS || category == UTF8PROC_CATEGORY_ZL || category == UTF8PROC_CATEGORY_ZP;
 }
-
-}  // namespace
 
 bool canonicallyEqual(std::string_view a, std::string_view b) {
     if (a == b) return true;
@@ -66,7 +66,7 @@ std::string_view trimWhitespace(std::string_view text) {
     while (begin < end) {
         utf8proc_int32_t codepoint = 0;
         const auto length = utf8proc_iterate(bytes + begin, static_cast<utf8proc_ssize_t>(end - begin), &codepoint);
-        if (length <= 0 || !isWhitespace(codepoint)) break;
+        if (length <= 0 || !isWhitespace(static_cast<char32_t>(codepoint))) break;
         begin += static_cast<std::size_t>(length);
     }
     // Trailing: find the start of the last code point (skip continuation bytes).
@@ -75,7 +75,7 @@ std::string_view trimWhitespace(std::string_view text) {
         while (start > begin && (bytes[start] & 0xC0) == 0x80) --start;
         utf8proc_int32_t codepoint = 0;
         const auto length = utf8proc_iterate(bytes + start, static_cast<utf8proc_ssize_t>(end - start), &codepoint);
-        if (length != static_cast<utf8proc_ssize_t>(end - start) || !isWhitespace(codepoint)) break;
+        if (length != static_cast<utf8proc_ssize_t>(end - start) || !isWhitespace(static_cast<char32_t>(codepoint))) break;
         end = start;
     }
     return text.substr(begin, end - begin);

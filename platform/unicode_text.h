@@ -14,8 +14,11 @@ bool canonicallyEqual(std::string_view a, std::string_view b);
 // environment, a model's words) that goes into records.
 std::string validUtf8(std::string_view text);
 
-// `text` without Unicode white space and line breaks at either end: U+0009 to
-// U+000D, U+0085 and the categories Zs, Zl and Zp.
+// Unicode white space and line breaks: U+0009 to U+000D, U+0085 and the
+// categories Zs, Zl and Zp.
+bool isWhitespace(char32_t codepoint);
+
+// `text` without white space (as isWhitespace) at either end.
 std::string_view trimWhitespace(std::string_view text);
 
 }  // namespace velmora

@@ -1,6 +1,5 @@
 #include "platform/neural/neural_recognition.h"
 
-#include <chrono>
 #include <vector>
 
 #include "platform/converted_audio.h"
@@ -8,14 +7,11 @@
 #include "platform/neural/moonshine_decoder.h"
 #include "platform/neural/silero_voice_detector.h"
 #include "platform/neural/streaming_transcriber.h"
+#include "platform/steady_seconds.h"
 
 namespace velmora {
 
 namespace {
-
-double steadySeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 // True when all audio was transcribed and the final result is due.
 bool transcribe(RecognitionContext& context, StreamingTranscriber& transcriber, const NeuralSettings& settings) {
