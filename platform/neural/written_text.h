@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+// What one decode wrote, tidied as written text: a run of marks at a word's
+// end, or standing alone, becomes one (the sentence end when it holds one:
+// "short,," is "short,", "us ." is "us."), and a sentence begins with a
+// capital.
+std::string asWritten(std::string_view text);
+
+// Two stretches of written text that a pause separated, joined so that they
+// read as one text: the model writes each as if it began and ended a
+// sentence. Spaces at either end of each go.
+// - Punctuation that opens `after` goes when `before` already ends with a
+//   mark, and closes the word before it otherwise ("short," + ", the" is
+//   "short, the"; "word" + ", the" is "word, the").
+// - After a sentence end, `after` begins with a capital.
+// - Elsewhere its first word loses the capital a sentence start gave it,
+//   unless the model writes that word capitalised mid-sentence too: "I" and
+//   its contractions, words in capitals, names the text holds elsewhere.
+std::string joinedWritten(std::string_view before, std::string_view after);
+
+}  // namespace velmora
