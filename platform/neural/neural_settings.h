@@ -34,6 +34,13 @@ struct NeuralSettings {
     // `cutSearchSeconds` once an utterance is this long, so every decode's
     // cost and memory stay bounded.
     double longestUtteranceSeconds = 20.0;
+    // The most speech an ended utterance is decoded with, itself and the
+    // utterances before it: more context, better words, at a cost that grows
+    // with it at every pause and at the stop.
+    double contextSeconds = 20.0;
+    // More words than this for each second of audio decoded are the model
+    // running on past the speech; read speech carries about three.
+    double mostWordsPerSecond = 6.0;
     double cutSearchSeconds = 4.0;
     // Inference threads for the recognizer and the detector; the host runs
     // on the same desktop.

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/neural/loop_trim.h"
+#include "platform/neural/written_text.h"
+
 namespace velmora {
 
 namespace {
@@ -14,12 +17,6 @@ constexpr std::size_t windowSamples = 512;
 
 // A decode of less than this hears nothing worth reporting.
 constexpr std::uint64_t shortestDecodeSamples = 1600;
-
-std::string joined(const std::string& first, const std::string& second) {
-    if (first.empty()) return second;
-    if (second.empty()) return first;
-    return first + ' ' + second;
-}
 
 }  // namespace
 
@@ -68,7 +65,7 @@ bool StreamingTranscriber::processWindow(std::span<const float> window) {
 bool StreamingTranscriber::decodeOpenUtteranceIfDue() {
     if (!openStart_ || position_ < nextPartialAt_) return true;
     const double started = clock_();
-    auto text = decode(*openStart_, position_);
+    auto text = decode(audioBetween(*openStart_, position_));
     if (!text) return false;
     const double took = clock_() - started;
     openDecodedUpTo_ = position_;
@@ -84,31 +81,27 @@ bool StreamingTranscriber::finish() {
     }
     if (!openStart_) return true;
     // The detector had not yet said it was speech; its words count as they are.
-    return commit(openText_, position_);
+    return addToContext(*openStart_, position_, openText_);
 }
 
-// A pause ends an utterance: it is decoded once more as a whole, with the
-// quiet after it, which settles its last punctuation. At the stop the words
-// of a decode that already heard all its speech stand, so the final comes at once.
+// A pause ends an utterance, with a margin of the quiet around it, which
+// settles its last punctuation. At the stop, the words of a decode that
+// already heard all of it stand when the context holds nothing else, so the
+// final comes at once.
 bool StreamingTranscriber::endUtterance(SpeechSpan speech, bool atStop) {
     const auto margin = samples(settings_.marginSeconds);
     const auto end = std::min(position_, speech.end + margin);
-    const bool heardAll = openStart_ && openDecodedUpTo_ >= speech.end && !openText_.empty();
-    if (atStop && heardAll) return commit(openText_, end);
-
     const auto start = std::max({finishedEnd_, audioStart_, speech.start > margin ? speech.start - margin : 0});
-    auto text = decode(start, end);
-    if (!text) return false;
-    return commit(std::move(*text), end);
+    const bool heardAll = openStart_ && openDecodedUpTo_ >= speech.end && !openText_.empty();
+    if (atStop && heardAll && contextAudio_.empty()) return addToContext(start, end, openText_);
+    return addToContext(start, end);
 }
 
 // Speech without a pause long enough for the detector: the utterance ends at
 // the quietest point near its end, and the rest opens the next.
 bool StreamingTranscriber::cutLongUtterance() {
     const auto cut = quietestPointBefore(position_);
-    auto text = decode(*openStart_, cut);
-    if (!text) return false;
-    if (!commit(std::move(*text), cut)) return false;
+    if (!addToContext(*openStart_, cut)) return false;
     openStart_ = cut;
     openDecodedUpTo_ = cut;
     nextPartialAt_ = position_;
@@ -131,8 +124,18 @@ std::uint64_t StreamingTranscriber::quietestPointBefore(std::uint64_t end) const
     return best;
 }
 
-bool StreamingTranscriber::commit(std::string text, std::uint64_t end) {
-    finishedText_ = joined(finishedText_, text);
+bool StreamingTranscriber::addToContext(std::uint64_t start, std::uint64_t end, std::optional<std::string> decoded) {
+    const auto utterance = audioBetween(start, end);
+    if (!contextAudio_.empty() && contextAudio_.size() + utterance.size() > samples(settings_.contextSeconds)) {
+        finishedText_ = joinedWritten(finishedText_, contextText_);
+        contextAudio_.clear();
+        contextText_.clear();
+    }
+    if (decoded && !contextAudio_.empty()) decoded.reset();
+    contextAudio_.insert(contextAudio_.end(), utterance.begin(), utterance.end());
+    if (!decoded) decoded = decode(contextAudio_);
+    if (!decoded) return false;
+    contextText_ = std::move(*decoded);
     finishedEnd_ = std::max(finishedEnd_, end);
     openStart_.reset();
     openText_.clear();
@@ -140,15 +143,18 @@ bool StreamingTranscriber::commit(std::string text, std::uint64_t end) {
     return update(true);
 }
 
-std::optional<std::string> StreamingTranscriber::decode(std::uint64_t start, std::uint64_t end) {
-    if (end < start + shortestDecodeSamples) return std::string();
-    auto text = decoder_.decode(audioBetween(start, end));
-    if (!text) decoderFailed_ = true;
-    return text;
+std::optional<std::string> StreamingTranscriber::decode(std::span<const float> audio) {
+    if (audio.size() < shortestDecodeSamples) return std::string();
+    auto text = decoder_.decode(audio);
+    if (!text) {
+        decoderFailed_ = true;
+        return text;
+    }
+    return asWritten(withoutLoops(*text, double(audio.size()) / sampleRate, settings_.mostWordsPerSecond));
 }
 
 bool StreamingTranscriber::update(bool isRevision) {
-    transcript_ = joined(finishedText_, openText_);
+    transcript_ = joinedWritten(joinedWritten(finishedText_, contextText_), openText_);
     return report_(transcript_, isRevision);
 }
 

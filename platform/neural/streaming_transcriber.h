@@ -19,11 +19,17 @@ namespace velmora {
 // is open, its audio so far is decoded again every so often (never while a
 // backlog waits: the newest audio replaces any decode that would have been
 // due meanwhile), and the transcript reports those words. When a pause ends
-// it, it is decoded once more as a whole, and its words join the finished
-// ones; at the stop, only when its last decode missed some of it. The
-// transcript is the finished utterances' words followed by the open one's,
-// separated by single spaces, as the model wrote them (punctuation and
-// capitals included).
+// it, its audio joins the context: the utterances before it, back to
+// `contextSeconds` of speech, spliced together without the pauses between
+// them. The context is decoded as a whole, and its words replace those the
+// context had, so the model hears each phrase with the speech before it. A
+// context that would grow past its limit is finished: its words stand, and
+// a new context begins with the utterance. At the stop, the open utterance
+// ends the same way; a decode is spared only when the context holds nothing
+// else and the last partial decode heard all of it.
+//
+// The transcript is the finished contexts' words, then the context's, then
+// the open utterance's, joined as one written text (`joinedWritten`).
 //
 // Used on one thread. Every method returns false when the work must stop:
 // the decoder failed (`decoderFailed()`), or `report` said so.
@@ -59,9 +65,10 @@ private:
     bool endUtterance(SpeechSpan speech, bool atStop);
     bool cutLongUtterance();
     std::uint64_t quietestPointBefore(std::uint64_t end) const;
-    // Finishes the open utterance with `text`, its audio up to `end`.
-    bool commit(std::string text, std::uint64_t end);
-    std::optional<std::string> decode(std::uint64_t start, std::uint64_t end);
+    // The utterance [start, end) has ended: its audio joins the context,
+    // which is decoded again unless `decoded` already holds its words.
+    bool addToContext(std::uint64_t start, std::uint64_t end, std::optional<std::string> decoded = std::nullopt);
+    std::optional<std::string> decode(std::span<const float> audio);
     bool update(bool isRevision);
     void dropAudioBefore(std::uint64_t position);
 
@@ -74,14 +81,16 @@ private:
     std::vector<float> audio_;       // the audio from `audioStart_` on
     std::uint64_t audioStart_ = 0;   // sample index of audio_[0]
     std::uint64_t position_ = 0;     // samples taken so far
-    std::uint64_t finishedEnd_ = 0;  // where the last finished utterance's audio ends
+    std::uint64_t finishedEnd_ = 0;  // where the last ended utterance's audio ends
 
     std::optional<std::uint64_t> openStart_;  // the open utterance, for partial results
     std::string openText_;
     std::uint64_t openDecodedUpTo_ = 0;
     std::uint64_t nextPartialAt_ = 0;
 
-    std::string finishedText_;
+    std::vector<float> contextAudio_;  // the ended utterances the context holds, spliced
+    std::string contextText_;          // the words of its last decode
+    std::string finishedText_;         // the words of the contexts before it
     std::string transcript_;
     bool decoderFailed_ = false;
 };

@@ -105,13 +105,45 @@ TEST_F(StreamingTranscriberTest, SlowDecodesAreSpacedSoTheyTakeAtMostTheirShareO
     EXPECT_EQ(decoder.lengths[2] - decoder.lengths[1], at(2.0));
 }
 
-TEST_F(StreamingTranscriberTest, PauseEndsTheUtteranceAndUtterancesJoinWithOneSpace) {
+TEST_F(StreamingTranscriberTest, APauseDecodesTheUtteranceWithTheSpeechBeforeIt) {
     play(0.5, false);
     play(1.0, true);
     play(1.0, false);
+    EXPECT_EQ(transcriber().transcript(), "w10");
     play(2.0, true);
+    EXPECT_EQ(transcriber().transcript(), "w10 w16");  // the open utterance's last partial after the context
     play(1.0, false);
-    EXPECT_EQ(transcriber().transcript(), "w10 w20");
+    // Both utterances with their margins, spliced without the pause between
+    // them: their words replace those of the first as a revision.
+    EXPECT_EQ(decoder.lengths.back(), at(1.4 + 2.4));
+    EXPECT_EQ(transcriber().transcript(), "w30");
+    EXPECT_TRUE(reports.back().isRevision);
+}
+
+TEST_F(StreamingTranscriberTest, AContextThatWouldGrowPastItsLimitIsFinishedAndANewOneBegins) {
+    settings.contextSeconds = 4.0;
+    play(0.5, false);
+    for (int i = 0; i < 4; ++i) {
+        play(1.0, true);
+        play(1.0, false);
+    }
+    // Each utterance is 1.4 s with its margins: two fit, a third would not.
+    EXPECT_EQ(transcriber().transcript(), "w20 w20");
+    for (const auto length : decoder.lengths) EXPECT_LE(length, at(4.0));
+    ASSERT_TRUE(transcriber().finish());
+    EXPECT_EQ(transcriber().transcript(), "w20 w20");
+}
+
+TEST_F(StreamingTranscriberTest, AtTheStopTheOpenUtteranceIsDecodedWithTheContext) {
+    play(0.5, false);
+    play(1.0, true);
+    play(1.0, false);
+    play(1.0, true);  // decoded 0.9 s into it: the stop comes right after a decode
+    const auto decodes = decoder.lengths.size();
+    ASSERT_TRUE(transcriber().finish());
+    ASSERT_EQ(decoder.lengths.size(), decodes + 1);
+    EXPECT_EQ(transcriber().transcript(), "w20");
+    EXPECT_TRUE(reports.back().isRevision);
 }
 
 TEST_F(StreamingTranscriberTest, EndedUtteranceIsDecodedWithItsMarginsWhenPartialsMissedSomeOfIt) {
@@ -165,11 +197,12 @@ TEST_F(StreamingTranscriberTest, SpeechWithoutAPauseIsCutAtItsQuietestPoint) {
     const std::vector<float> dip(at(0.2), 0.0f);
     ASSERT_TRUE(transcriber().process(dip));
     play(3.0, true);
-    // The first utterance ends in the dip, the rest opens the next.
+    // The first utterance ends in the dip, the rest opens the next; at the
+    // stop both are decoded together.
     ASSERT_GE(decoder.lengths.size(), 1u);
     EXPECT_EQ(transcriber().transcript().substr(0, 4), "w35 ");
     ASSERT_TRUE(transcriber().finish());
-    EXPECT_EQ(transcriber().transcript(), "w35 w30");
+    EXPECT_EQ(transcriber().transcript(), "w65");
 }
 
 TEST_F(StreamingTranscriberTest, DecoderFailureStopsTheWork) {
