@@ -88,14 +88,14 @@ std::optional<std::vector<float>> synthesised(const char* noise, std::size_t cou
 
 // Several other recordings at one level, each looped from its own offset,
 // summed: many people talking at once.
-std::optional<std::vector<float>> babble(const Recording& recording, const std::vector<Recording>& others,
+std::optional<std::vector<float>> babble(const std::string& speaker, const std::vector<Recording>& others,
                                          std::size_t count) {
     std::mt19937 offsets(babbleSeed);
     std::vector<float> mixed(count, 0.0f);
     std::size_t voices = 0;
     for (const auto& other : others) {
         if (voices == babbleVoices) break;
-        if (other.name == recording.name) continue;
+        if (other.name == speaker) continue;
         auto voice = atEngineRate(other);
         if (!voice || voice->empty()) return std::nullopt;
         const double gain = 1.0 / activeSpeechLevel(*voice);
@@ -109,12 +109,12 @@ std::optional<std::vector<float>> babble(const Recording& recording, const std::
     return mixed;
 }
 
-std::optional<std::vector<float>> noise(const RecordingCondition& condition, const Recording& recording,
+std::optional<std::vector<float>> noise(const RecordingCondition& condition, const std::string& speaker,
                                         const std::vector<Recording>& others, std::size_t count) {
     switch (condition.kind) {
         case RecordingCondition::Kind::whiteNoise: return synthesised("whitenoise", count);
         case RecordingCondition::Kind::pinkNoise: return synthesised("pinknoise", count);
-        case RecordingCondition::Kind::babble: return babble(recording, others, count);
+        case RecordingCondition::Kind::babble: return babble(speaker, others, count);
         default: return std::vector<float>();
     }
 }
@@ -178,20 +178,27 @@ double activeSpeechLevel(const std::vector<float>& samples) {
 
 MicrophoneAudio inCondition(const Recording& recording, const RecordingCondition& condition, double pauseSeconds,
                             const std::vector<Recording>& others, AudioFormat format) {
-    MicrophoneAudio audio{{}, format};
-    auto speech = atEngineRate(recording);
-    if (!speech || speech->empty()) return audio;
-    const double speechLevel = activeSpeechLevel(*speech);
-    speech->resize(speech->size() + static_cast<std::size_t>(pauseSeconds * engineRate), 0.0f);
+    const auto speech = atEngineRate(recording);
+    if (!speech) return {{}, format};
+    return inCondition(*speech, recording.name, condition, pauseSeconds, others, format);
+}
 
-    const auto added = noise(condition, recording, others, speech->size());
+MicrophoneAudio inCondition(std::vector<float> speech, const std::string& speaker,
+                            const RecordingCondition& condition, double pauseSeconds,
+                            const std::vector<Recording>& others, AudioFormat format) {
+    MicrophoneAudio audio{{}, format};
+    if (speech.empty()) return audio;
+    const double speechLevel = activeSpeechLevel(speech);
+    speech.resize(speech.size() + static_cast<std::size_t>(pauseSeconds * engineRate), 0.0f);
+
+    const auto added = noise(condition, speaker, others, speech.size());
     if (!added) return audio;
     if (!added->empty()) {
         const double gain = speechLevel / std::pow(10.0, condition.signalToNoiseDecibels / 20) / rms(*added);
-        for (std::size_t i = 0; i < speech->size(); ++i) (*speech)[i] += static_cast<float>((*added)[i] * gain);
+        for (std::size_t i = 0; i < speech.size(); ++i) speech[i] += static_cast<float>((*added)[i] * gain);
     }
     const auto converted =
-        throughSox(*speech, "-t raw -r " + std::to_string(static_cast<int>(format.sampleRate)) + " -c " +
+        throughSox(speech, "-t raw -r " + std::to_string(static_cast<int>(format.sampleRate)) + " -c " +
                                 std::to_string(format.channelCount) + " " + floats + "- " + effects(condition.kind));
     if (!converted) return audio;
     audio.samples = *converted;

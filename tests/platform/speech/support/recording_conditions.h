@@ -44,6 +44,11 @@ RecordingCondition recordingCondition(const std::string& name);
 MicrophoneAudio inCondition(const Recording& recording, const RecordingCondition& condition, double pauseSeconds,
                             const std::vector<Recording>& others, AudioFormat format = {48000, 2});
 
+// The same for 16 kHz mono `speech`; babble holds no recording named `speaker`.
+MicrophoneAudio inCondition(std::vector<float> speech, const std::string& speaker, const RecordingCondition& condition,
+                            double pauseSeconds, const std::vector<Recording>& others,
+                            AudioFormat format = {48000, 2});
+
 // The RMS of the 10 ms frames of 16 kHz `samples` that hold speech: those
 // within 30 dB of the 90th percentile frame, so the quiet between words does
 // not count.
