@@ -1,7 +1,8 @@
 // Live dictation through the real binary and a virtual microphone, for each
 // engine in turn (pocketsphinx, then the neural one): each test recording,
 // cut to its speech, dictated five times with "stop" written 0.1 s after the
-// last word and five times with a pause until "silence"; then the tool idle
+// last word and five times with a pause until "silence" (the recordings, then
+// the paragraphs: speech with pauses between its phrases); then the tool idle
 // for a few seconds and a minute of speech; then both engines side by side.
 // The records carry no revision flag: a partial that comes once the speech
 // has ended counts as a revision of ended speech, which may change any word.
@@ -23,6 +24,7 @@
 
 #include "bench/live/trimmed_speech.h"
 #include "tests/platform/speech/support/linked_model.h"
+#include "tests/platform/speech/support/paragraphs.h"
 #include "tests/platform/speech/support/recordings.h"
 #include "tests/platform/speech/support/retraction_count.h"
 #include "tests/platform/speech/support/word_error_rate.h"
@@ -365,7 +367,8 @@ void printSideBySide(const std::vector<Engine>& engines, const std::vector<Total
 
 }  // namespace
 
-int main() {
+// Arguments: texts that name the engines to run ("neural"); all when none.
+int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     VirtualMicrophone microphone;
     if (!microphone.started()) {
@@ -374,8 +377,20 @@ int main() {
     }
     char pattern[] = "/tmp/velmora-live-bench-XXXXXX";
     const std::filesystem::path folder = ::mkdtemp(pattern);
-    const auto speeches = velmora::bench::trimmedSpeech(velmora::testing::transcribedRecordings(), folder);
-    const auto tools = engines(microphone, folder);
+    // The recordings, then the paragraphs: speech with the pauses of someone
+    // thinking, and the 44 s passage.
+    auto recordings = velmora::testing::transcribedRecordings();
+    for (const auto& paragraph : velmora::testing::paragraphs()) {
+        if (!paragraph.samples.empty()) recordings.push_back(velmora::testing::savedAsRecording(paragraph, folder));
+    }
+    const auto speeches = velmora::bench::trimmedSpeech(recordings, folder);
+    auto tools = engines(microphone, folder);
+    const std::vector<std::string> chosen(argv + 1, argv + argc);
+    std::erase_if(tools, [&](const Engine& engine) {
+        return !chosen.empty() && std::none_of(chosen.begin(), chosen.end(), [&](const std::string& text) {
+            return engine.name.find(text) != std::string::npos;
+        });
+    });
     std::vector<Totals> totals(tools.size());
     for (std::size_t i = 0; i < tools.size(); ++i) printEngine(microphone, tools[i], speeches, totals[i]);
     std::filesystem::remove_all(folder);

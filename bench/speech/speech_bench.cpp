@@ -18,6 +18,7 @@
 
 #include "bench/speech/bench_dictation.h"
 #include "bench/speech/condition_table.h"
+#include "bench/speech/context_table.h"
 #include "bench/speech/engine_program.h"
 #include "bench/speech/engine_variants.h"
 #include "bench/speech/variant_table.h"
@@ -175,7 +176,7 @@ const std::vector<Column> neuralColumns = {
 
 // The parts of the bench, each of which can be run alone: a full run takes
 // long on a busy machine.
-const std::vector<std::string> parts = {"engines", "decoder", "neural", "rest"};
+const std::vector<std::string> parts = {"engines", "decoder", "neural", "context", "rest"};
 
 int run(std::vector<std::string> chosen) {
     // --only=TEXT: of the decoder part's variants, those whose name holds
@@ -199,7 +200,7 @@ int run(std::vector<std::string> chosen) {
     };
     for (const auto& part : chosen) {
         if (std::find(parts.begin(), parts.end(), part) == parts.end()) {
-            std::printf("unknown part %s: the parts are engines, decoder, neural and rest\n", part.c_str());
+            std::printf("unknown part %s: the parts are engines, decoder, neural, context and rest\n", part.c_str());
             return 1;
         }
     }
@@ -229,6 +230,10 @@ int run(std::vector<std::string> chosen) {
     if (runs("neural")) {
         std::printf("\nThe neural engine, variants of NeuralSettings:\n\n");
         printVariantTable(neuralVariants(models->neural), neuralColumns);
+    }
+    if (runs("context")) {
+        std::printf("\nThe neural engine's streamed final beside one decode of the whole audio, word error rates:\n\n");
+        printContextTable(models->neural);
     }
     std::printf("\n(each recording a dictation of its own, 48 kHz stereo in, all at once unless in real time, with "
                 "1 s of silence after it unless said; a real-time cell: WER · end of audio to final s, median / "

@@ -1,0 +1,119 @@
+#include "bench/speech/context_table.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/transcript_words.h"
+#include "tests/platform/speech/support/neural_decoding.h"
+#include "tests/platform/speech/support/paragraphs.h"
+#include "tests/platform/speech/support/recording_conditions.h"
+#include "tests/platform/speech/support/word_error_rate.h"
+
+namespace velmora::bench {
+
+namespace {
+
+constexpr double rate = 16000;
+
+struct Scores {
+    testing::WordErrors streamed;
+    testing::WordErrors whole;
+};
+
+// One text, the reference and its audio in a condition, 16 kHz mono.
+Scores scored(testing::NeuralDecoding& decoding, const std::string& reference, const std::vector<float>& audio) {
+    return {testing::wordErrors(reference, decoding.streamed(audio)),
+            testing::wordErrors(reference, decoding.whole(audio))};
+}
+
+std::vector<testing::Recording> othersThan(const std::vector<testing::Recording>& recordings,
+                                           const std::vector<std::string>& names) {
+    std::vector<testing::Recording> others;
+    for (const auto& recording : recordings) {
+        if (std::find(names.begin(), names.end(), recording.name) == names.end()) others.push_back(recording);
+    }
+    return others;
+}
+
+// The most times one phrase of up to eight words comes in a row in `text`.
+std::size_t longestRepeat(const std::string& text) {
+    const auto words = transcriptWords(text);
+    std::size_t longest = words.empty() ? 0 : 1;
+    for (std::size_t length = 1; length <= 8; ++length) {
+        for (std::size_t start = 0; start + length <= words.size(); ++start) {
+            std::size_t times = 1;
+            for (auto next = start + length; next + length <= words.size(); next += length) {
+                if (!std::equal(words.begin() + start, words.begin() + start + length, words.begin() + next)) break;
+                ++times;
+            }
+            longest = std::max(longest, times);
+        }
+    }
+    return longest;
+}
+
+// Five recordings, each looped from its own offset, at the level of speech
+// a few metres away: five people talking, none at the microphone.
+std::vector<float> fiveTalkers(const std::vector<testing::Recording>& recordings, double seconds) {
+    std::vector<float> mixed(std::size_t(seconds * rate), 0.0f);
+    for (std::size_t voice = 0; voice < 5 && voice < recordings.size(); ++voice) {
+        const auto talker = testing::asMicrophoneAudio(recordings[voice], {rate, 1}).samples;
+        if (talker.empty()) return {};
+        const double gain = 0.02 / testing::activeSpeechLevel(talker);
+        const std::size_t offset = voice * talker.size() / 5;
+        for (std::size_t i = 0; i < mixed.size(); ++i) {
+            mixed[i] += static_cast<float>(talker[(offset + i) % talker.size()] * gain);
+        }
+    }
+    return mixed;
+}
+
+void babbleAlone(testing::NeuralDecoding& decoding, const std::vector<testing::Recording>& recordings) {
+    constexpr double seconds = 300;
+    const auto babble = fiveTalkers(recordings, seconds);
+    if (babble.empty()) {
+        std::printf("sox could not read the talkers\n");
+        return;
+    }
+    const auto text = decoding.streamed(babble);
+    const auto words = transcriptWords(text).size();
+    std::printf("\nbabble of five talkers alone, %.0f s: %zu words (%.2f a second), a phrase at most %zu times in a "
+                "row\n",
+                seconds, words, words / seconds, longestRepeat(text));
+}
+
+}  // namespace
+
+void printContextTable(const NeuralModelFiles& model) {
+    testing::NeuralDecoding decoding(model, NeuralSettings{});
+    if (!decoding.loaded()) {
+        std::printf("the neural model could not be loaded\n");
+        return;
+    }
+    const auto recordings = testing::transcribedRecordings();
+    const auto paragraphs = testing::paragraphs();
+    std::printf("| condition | recordings, streamed | recordings, whole | paragraphs, streamed | paragraphs, whole |\n"
+                "|---|---|---|---|---|\n");
+    for (const auto& condition : testing::recordingConditions()) {
+        Scores alone;
+        for (const auto& recording : recordings) {
+            const auto audio = testing::inCondition(recording, condition, 1, recordings, {rate, 1});
+            const auto scores = scored(decoding, recording.reference, audio.samples);
+            alone.streamed += scores.streamed;
+            alone.whole += scores.whole;
+        }
+        Scores joined;
+        for (const auto& paragraph : paragraphs) {
+            const auto audio = testing::inCondition(paragraph.samples, paragraph.name, condition, 1,
+                                                    othersThan(recordings, paragraph.recordings), {rate, 1});
+            const auto scores = scored(decoding, paragraph.reference, audio.samples);
+            joined.streamed += scores.streamed;
+            joined.whole += scores.whole;
+        }
+        std::printf("| %s | %.3f | %.3f | %.3f | %.3f |\n", condition.name.c_str(), alone.streamed.rate(),
+                    alone.whole.rate(), joined.streamed.rate(), joined.whole.rate());
+    }
+    babbleAlone(decoding, recordings);
+}
+
+}  // namespace velmora::bench

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/neural/neural_model_files.h"
+
+namespace velmora::bench {
+
+// The neural engine's streamed final (as a dictation hears the audio, on a
+// virtual clock) beside one decode of the whole of the same audio, in every
+// recording condition: the recordings each alone, and the paragraphs
+// (speech with pauses between its phrases). Then babble alone, five talkers
+// for five minutes: the words the final holds, the most times a phrase
+// comes in a row, and words per second. Prints a Markdown table.
+void printContextTable(const NeuralModelFiles& model);
+
+}  // namespace velmora::bench
