@@ -84,8 +84,14 @@ void babbleAlone(testing::NeuralDecoding& decoding, const std::vector<testing::R
 
 }  // namespace
 
-void printContextTable(const NeuralModelFiles& model) {
-    testing::NeuralDecoding decoding(model, NeuralSettings{});
+void printContextTable(const NeuralModelFiles& model, const NeuralSettings& settings,
+                       const std::vector<std::string>& rowsHolding) {
+    const auto chosen = [&](const std::string& name) {
+        return rowsHolding.empty() || std::any_of(rowsHolding.begin(), rowsHolding.end(), [&](const std::string& text) {
+                   return name.find(text) != std::string::npos;
+               });
+    };
+    testing::NeuralDecoding decoding(model, settings);
     if (!decoding.loaded()) {
         std::printf("the neural model could not be loaded\n");
         return;
@@ -95,6 +101,7 @@ void printContextTable(const NeuralModelFiles& model) {
     std::printf("| condition | recordings, streamed | recordings, whole | paragraphs, streamed | paragraphs, whole |\n"
                 "|---|---|---|---|---|\n");
     for (const auto& condition : testing::recordingConditions()) {
+        if (!chosen(condition.name)) continue;
         Scores alone;
         for (const auto& recording : recordings) {
             const auto audio = testing::inCondition(recording, condition, 1, recordings, {rate, 1});
@@ -113,7 +120,7 @@ void printContextTable(const NeuralModelFiles& model) {
         std::printf("| %s | %.3f | %.3f | %.3f | %.3f |\n", condition.name.c_str(), alone.streamed.rate(),
                     alone.whole.rate(), joined.streamed.rate(), joined.whole.rate());
     }
-    babbleAlone(decoding, recordings);
+    if (chosen("babble alone")) babbleAlone(decoding, recordings);
 }
 
 }  // namespace velmora::bench

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/neural/neural_model_files.h"
+#include "platform/neural/neural_settings.h"
 
 namespace velmora::bench {
 
@@ -9,7 +13,10 @@ namespace velmora::bench {
 // recording condition: the recordings each alone, and the paragraphs
 // (speech with pauses between its phrases). Then babble alone, five talkers
 // for five minutes: the words the final holds, the most times a phrase
-// comes in a row, and words per second. Prints a Markdown table.
-void printContextTable(const NeuralModelFiles& model);
+// comes in a row, and words per second. Prints a Markdown table. With
+// `rowsHolding`, only the conditions whose name holds one of the texts (and
+// babble alone only when one of them is "alone").
+void printContextTable(const NeuralModelFiles& model, const NeuralSettings& settings,
+                       const std::vector<std::string>& rowsHolding);
 
 }  // namespace velmora::bench

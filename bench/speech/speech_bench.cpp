@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <sstream>
@@ -174,18 +175,42 @@ const std::vector<Column> neuralColumns = {
     {.title = "real time, ends after the last word", .pauseSeconds = 0, .speed = 1, .measuresCpu = true},
 };
 
+// --set=FIELD=VALUE for the context part: one of NeuralSettings' fields
+// that shape the transcript. False when there is no such field.
+bool setNeuralField(NeuralSettings& settings, const std::string& assignment) {
+    const auto equals = assignment.find('=');
+    if (equals == std::string::npos) return false;
+    const auto field = assignment.substr(0, equals);
+    const double value = std::strtod(assignment.c_str() + equals + 1, nullptr);
+    if (field == "contextSeconds") settings.contextSeconds = value;
+    else if (field == "mostWordsPerSecond") settings.mostWordsPerSecond = value;
+    else if (field == "speechThreshold") settings.speechThreshold = static_cast<float>(value);
+    else if (field == "pauseSeconds") settings.pauseSeconds = value;
+    else if (field == "partialCadenceSeconds") settings.partialCadenceSeconds = value;
+    else return false;
+    return true;
+}
+
 // The parts of the bench, each of which can be run alone: a full run takes
 // long on a busy machine.
 const std::vector<std::string> parts = {"engines", "decoder", "neural", "context", "rest"};
 
 int run(std::vector<std::string> chosen) {
     // --only=TEXT: of the decoder part's variants, those whose name holds
-    // TEXT; --rows=TEXT|...: of its rows, those whose title holds one TEXT.
+    // TEXT; --rows=TEXT|...: of its rows (and the context part's), those
+    // whose title holds one TEXT; --set=FIELD=VALUE: see setNeuralField;
+    // --model=FOLDER: the context part decodes with the neural model there.
     std::string only;
     std::vector<std::string> rowsHolding;
+    NeuralSettings contextSettings;
+    std::optional<std::filesystem::path> contextModel;
     std::erase_if(chosen, [&](const std::string& argument) {
         if (argument.starts_with("--only=")) {
             only = argument.substr(7);
+        } else if (argument.starts_with("--model=")) {
+            contextModel = argument.substr(8);
+        } else if (argument.starts_with("--set=")) {
+            if (!setNeuralField(contextSettings, argument.substr(6))) std::printf("ignored: %s\n", argument.c_str());
         } else if (argument.starts_with("--rows=")) {
             std::istringstream texts(argument.substr(7));
             for (std::string text; std::getline(texts, text, '|');) rowsHolding.push_back(text);
@@ -233,7 +258,7 @@ int run(std::vector<std::string> chosen) {
     }
     if (runs("context")) {
         std::printf("\nThe neural engine's streamed final beside one decode of the whole audio, word error rates:\n\n");
-        printContextTable(models->neural);
+        printContextTable(contextModel ? neuralModelIn(*contextModel) : models->neural, contextSettings, rowsHolding);
     }
     std::printf("\n(each recording a dictation of its own, 48 kHz stereo in, all at once unless in real time, with "
                 "1 s of silence after it unless said; a real-time cell: WER · end of audio to final s, median / "
