@@ -1,5 +1,6 @@
 // The word errors of both engines on a few recordings, clean and in three
-// of the conditions people really dictate in, against the baseline committed
+// of the conditions people really dictate in, and on paragraphs (speech with
+// pauses between its phrases) in babble, against the baseline committed
 // beside this file. Decoding a file is deterministic, so a change of
 // settings or code that loses words in noise fails here, not in the field.
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -17,6 +19,7 @@
 #include "platform/neural/neural_speech_recognizer.h"
 #include "platform/speech/pocketsphinx_speech_recognizer.h"
 #include "tests/platform/speech/support/audio_feeder.h"
+#include "tests/platform/speech/support/paragraphs.h"
 #include "tests/platform/speech/support/recording_conditions.h"
 #include "tests/platform/speech/support/recordings.h"
 #include "tests/platform/speech/support/result_log.h"
@@ -39,6 +42,10 @@ const std::vector<std::string> gateRecordings = {
 // Babble 5 dB below the speech is where settings that save CPU on clean
 // speech lose the most words.
 const std::vector<std::string> gateConditions = {"clean", "babble 10 dB", "babble 5 dB", "reverberant"};
+// Speech with pauses between its phrases, where what a phrase is decoded
+// with counts, in a crowd.
+const std::vector<std::string> gateParagraphs = {"austen", "cards", "beckett"};
+const std::vector<std::string> paragraphConditions = {"babble 10 dB", "babble 5 dB"};
 
 using BaselineKey = std::tuple<std::string, std::string, std::string>;  // engine, recording, condition
 
@@ -87,24 +94,41 @@ TEST_P(WordErrorGate, LosesAtMostOneWordPerRecordingAgainstTheBaseline) {
     const auto baseline = readBaseline();
     const auto recognizer = GetParam().recognizer();
     ASSERT_TRUE(recognizer->isAvailable());
+    const auto check = [&](const std::string& name, const std::string& conditionName, const std::string& reference,
+                           const MicrophoneAudio& audio) {
+        SCOPED_TRACE(name + " " + conditionName);
+        ASSERT_FALSE(audio.samples.empty()) << "sox could not make the condition";
+        const auto transcript = finalTranscript(*recognizer, audio);
+        const auto errors = wordErrors(reference, transcript).errors;
+        std::cout << GetParam().name << '\t' << name << '\t' << conditionName << '\t' << errors << "\t# " << transcript
+                  << '\n';
+        const auto expected = baseline.find({GetParam().name, name, conditionName});
+        if (expected == baseline.end()) {
+            ADD_FAILURE() << "no baseline for this case in " << baselineFile;
+            return;
+        }
+        EXPECT_LE(errors, expected->second + allowedExtraErrors) << transcript;
+    };
     const auto recordings = transcribedRecordings();
     for (const auto& name : gateRecordings) {
         const auto recording = std::find_if(recordings.begin(), recordings.end(), [&](auto& r) { return r.name == name; });
         ASSERT_NE(recording, recordings.end()) << name;
         for (const auto& conditionName : gateConditions) {
-            SCOPED_TRACE(name + " " + conditionName);
-            const auto audio = inCondition(*recording, recordingCondition(conditionName), 1.0, recordings);
-            ASSERT_FALSE(audio.samples.empty()) << "sox could not make the condition";
-            const auto transcript = finalTranscript(*recognizer, audio);
-            const auto errors = wordErrors(recording->reference, transcript).errors;
-            std::cout << GetParam().name << '\t' << name << '\t' << conditionName << '\t' << errors << "\t# "
-                      << transcript << '\n';
-            const auto expected = baseline.find({GetParam().name, name, conditionName});
-            if (expected == baseline.end()) {
-                ADD_FAILURE() << "no baseline for this case in " << baselineFile;
-                continue;
-            }
-            EXPECT_LE(errors, expected->second + allowedExtraErrors) << transcript;
+            check(name, conditionName, recording->reference,
+                  inCondition(*recording, recordingCondition(conditionName), 1.0, recordings));
+        }
+    }
+    for (const auto& paragraph : paragraphs()) {
+        if (std::find(gateParagraphs.begin(), gateParagraphs.end(), paragraph.name) == gateParagraphs.end()) continue;
+        // The babble is made of recordings the paragraph does not hold.
+        std::vector<Recording> others;
+        std::copy_if(recordings.begin(), recordings.end(), std::back_inserter(others), [&](const Recording& r) {
+            return std::find(paragraph.recordings.begin(), paragraph.recordings.end(), r.name) ==
+                   paragraph.recordings.end();
+        });
+        for (const auto& conditionName : paragraphConditions) {
+            check(paragraph.name, conditionName, paragraph.reference,
+                  inCondition(paragraph.samples, paragraph.name, recordingCondition(conditionName), 1.0, others));
         }
     }
 }
