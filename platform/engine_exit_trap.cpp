@@ -1,5 +1,6 @@
 #include "platform/engine_exit_trap.h"
 
+#include <dlfcn.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -65,6 +66,16 @@ EngineExitTrap::~EngineExitTrap() {
 
 }  // namespace velmora
 
+namespace {
+
+// The definition these stand in front of: the C library's, or a sanitizer's
+// (which reports leaks first, then calls the C library's). Looked up once, at
+// start-up; without it the process ends by the system call itself.
+using ExitFunction = void (*)(int);
+const auto nextExit = reinterpret_cast<ExitFunction>(::dlsym(RTLD_NEXT, "_exit"));
+
+}  // namespace
+
 // sherpa-onnx ends the process with _Exit(-1) when it cannot read its token
 // table, as when the address space runs out while the model loads, and ONNX
 // Runtime calls _exit: no exit handler runs then. These definitions take the
@@ -73,6 +84,7 @@ EngineExitTrap::~EngineExitTrap() {
 // process as the C library would.
 extern "C" void _exit(int status) {
     velmora::parkTrappedThread();
+    if (nextExit != nullptr) nextExit(status);
     for (;;) ::syscall(SYS_exit_group, status);
 }
 
