@@ -10,6 +10,7 @@
 #include "app/probe.h"
 #include "events/emit.h"
 #include "events/records.h"
+#include "platform/file_size_signal.h"
 #include "platform/held_stop_signals.h"
 #include "platform/library_messages.h"
 #include "platform/local_speech_service.h"
@@ -18,6 +19,7 @@
 int main(int argc, char** argv) {
     using namespace velmora;
     silenceLibraryMessages();
+    ignoreFileSizeSignal();
     const pid_t host = ::getppid();
     try {
         const std::vector<std::string> arguments(argv, argv + argc);

@@ -76,6 +76,10 @@ void Dictation::listen(const Recognizer& recognizer) {
 void Dictation::microphoneOpened(const std::optional<std::string>& error, const AudioFormat& format,
                                  const Recognizer& recognizer) {
     assertOnMainQueue();
+    if (error == addressSpaceExhausted) {
+        failOnExhaustedLimit();
+        return;
+    }
     if (error) {
         fail(codes::audioFailed, messages::microphoneNotOpened(*error));
         return;

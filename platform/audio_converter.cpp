@@ -24,6 +24,11 @@ float fromFloat<float>(float sample) {
     return std::clamp(sample, -1.0f, 1.0f);
 }
 
+// A captured sample as the resampler may take it: full scale at most, and
+// silence for one that is not a number. An infinite or NaN sample would stay
+// in the resampler's filter state, and every later output would be NaN.
+float sane(float sample) { return std::isfinite(sample) ? std::clamp(sample, -1.0f, 1.0f) : 0.0f; }
+
 }  // namespace
 
 void AudioConverter::ResamplerDeleter::operator()(SpeexResamplerState_* state) const {
@@ -43,7 +48,7 @@ bool AudioConverter::convert(std::span<const float> samples, AudioFormat format,
     mono_.resize(frames);
     for (std::size_t frame = 0; frame < frames; ++frame) {
         float sum = 0;
-        for (std::size_t channel = 0; channel < channels; ++channel) sum += samples[frame * channels + channel];
+        for (std::size_t channel = 0; channel < channels; ++channel) sum += sane(samples[frame * channels + channel]);
         mono_[frame] = sum / static_cast<float>(channels);
     }
     resample(mono_, out);

@@ -16,6 +16,10 @@ using AudioCompletion = std::function<void(std::optional<std::string> error)>;
 // The answer of `open`: as above, with the source's format when it worked.
 using MicrophoneOpened = std::function<void(std::optional<std::string> error, AudioFormat format)>;
 
+// The error of `open` when the address space (a host's RLIMIT_AS) had no
+// room for the connection: an exhausted limit, not the audio system's fault.
+inline constexpr const char* addressSpaceExhausted = "too little address space for the audio connection";
+
 // Microphone capture. Nothing here waits for the audio system: its answers
 // come through completions, so the caller's thread is never held up.
 class Microphone {
@@ -23,7 +27,9 @@ public:
     virtual ~Microphone() = default;
     // Reaches the audio system and finds the source and its format. No
     // source is no error here: the format then has a sample rate of 0 and
-    // no channel. An audio system that does not answer in time is.
+    // no channel. An audio system that does not answer in time is, and so
+    // is a connection that failed for want of address space (RLIMIT_AS),
+    // answered with `addressSpaceExhausted`.
     virtual void open(MicrophoneOpened done) = 0;
     // Starts capture after a successful `open`: each fragment the source
     // delivers goes to `sink` once, whole, on the audio thread, until `stop`.

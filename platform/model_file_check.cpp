@@ -10,6 +10,7 @@ namespace {
 std::optional<ModelFileFault> statusFault(const struct stat& status, std::uint64_t maxBytes) {
     if (!S_ISREG(status.st_mode)) return ModelFileFault::notRegularFile;
     if (static_cast<std::uint64_t>(status.st_size) > maxBytes) return ModelFileFault::tooLarge;
+    if (status.st_size == 0) return ModelFileFault::empty;
     return std::nullopt;
 }
 
@@ -41,6 +42,7 @@ std::string describe(ModelFileFault fault, std::uint64_t maxBytes) {
     switch (fault) {
         case ModelFileFault::notRegularFile: return "is not a regular file";
         case ModelFileFault::tooLarge: return "is larger than " + std::to_string(maxBytes) + " bytes";
+        case ModelFileFault::empty: return "is empty";
         case ModelFileFault::unreadable: break;
     }
     return "is missing or unreadable";

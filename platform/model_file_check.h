@@ -12,10 +12,11 @@ enum class ModelFileFault {
     unreadable,      // missing, or not ours to read
     notRegularFile,  // a folder, a FIFO, a device: reading it could block or never end
     tooLarge,        // beyond what a file of its kind holds: reading it could exhaust memory
+    empty,           // no model of any kind is zero bytes long
 };
 
 // The checks every engine's model files pass before they are read: a regular
-// file we may read, of at most `maxBytes`. This one looks only at the file's
+// file we may read, not empty, of at most `maxBytes`. This one looks only at the file's
 // status (stat and access), so it is cheap enough for the probe.
 std::optional<ModelFileFault> modelFileStatusFault(const std::filesystem::path& path, std::uint64_t maxBytes);
 
@@ -27,7 +28,8 @@ std::optional<ModelFileFault> modelFileFault(const std::filesystem::path& path, 
 // -1 when it cannot be opened. Reads of a regular file block as usual.
 int openModelFile(const std::filesystem::path& path);
 
-// "is missing or unreadable", "is not a regular file", "is larger than N bytes".
+// "is missing or unreadable", "is not a regular file", "is larger than N
+// bytes", "is empty".
 std::string describe(ModelFileFault fault, std::uint64_t maxBytes);
 
 }  // namespace velmora

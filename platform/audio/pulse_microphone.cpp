@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "platform/address_space_headroom.h"
 #include "platform/audio/pulse_loop_lock.h"
 
 namespace velmora {
@@ -11,6 +12,11 @@ namespace velmora {
 namespace {
 
 constexpr const char* noAnswer = "the audio server did not answer in time";
+// The address space a connection takes: the server's shared memory pools
+// (PulseAudio's are 64 MiB each) and the client's own, with the threads'
+// stacks and heaps; a little over 200 MiB with PulseAudio. A run needs far
+// more for its model.
+constexpr std::size_t connectionBytes = 256 << 20;
 
 }  // namespace
 
@@ -53,6 +59,10 @@ void PulseMicrophone::finishOpening(int error) {
     const MicrophoneOpened done = std::exchange(opening_, nullptr);
     if (!done) return;
     if (error == PA_ERR_TIMEOUT) return done(noAnswer, {});
+    // Without the room for its shared memory the connection fails as a
+    // protocol error, which is no missing source: with less than that left
+    // once it failed, the limit is what ended it.
+    if (error != PA_OK && !hasFreeAddressSpace(connectionBytes)) return done(addressSpaceExhausted, {});
     if (error == PA_ERR_INTERNAL) return done(pa_strerror(error), {});
     done(std::nullopt, format_);
 }

@@ -19,10 +19,14 @@ struct FileKind {
     bool ortFormat;
 };
 
+// Each limit is several times the largest real file of its kind: Moonshine
+// Tiny's tokenizer holds 250 kB (its 32768 tokens), and every Moonshine
+// model shares that vocabulary; a larger one is padding, which the reader
+// would turn into millions of empty tokens.
 constexpr std::uint64_t MiB = 1024 * 1024;
 constexpr std::array<FileKind, 4> kinds = {{{&NeuralModelFiles::encoder, 512 * MiB, true},
                                             {&NeuralModelFiles::decoder, 1024 * MiB, true},
-                                            {&NeuralModelFiles::tokenizer, 16 * MiB, false},
+                                            {&NeuralModelFiles::tokenizer, 1 * MiB, false},
                                             {&NeuralModelFiles::voiceActivity, 64 * MiB, false}}};
 
 std::string faultText(const std::filesystem::path& path, ModelFileFault fault, std::uint64_t largest) {

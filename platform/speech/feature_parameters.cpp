@@ -15,6 +15,8 @@ namespace {
 
 using Result = Checked<FeatureParameters>;
 
+constexpr std::int32_t mostCoefficients = 256;
+
 enum class Kind { decimal, integer, boolean, choice, numberList, subVectors, unread };
 
 struct Setting {
@@ -193,7 +195,10 @@ Result readFeatureParameters(const std::filesystem::path& path) {
     if (!(alpha >= 0 && alpha < 1)) return Result::failed("sets an impossible pre-emphasis");
 
     const auto coefficients = static_cast<std::int32_t>(decimal(values, "-ceplen", 13));
-    if (coefficients < 1) return Result::failed("sets an impossible number of coefficients");
+    // Models have 13; four times the most here still fits a feature length.
+    if (coefficients < 1 || coefficients > mostCoefficients) {
+        return Result::failed("sets an impossible number of coefficients");
+    }
     const auto type = values.contains("-feat") ? values["-feat"] : std::string_view("1s_c_d_dd");
     auto streams = featureStreams(type, coefficients);
     if (!streams) return Result::failed("sets a feature type that needs another number of coefficients");

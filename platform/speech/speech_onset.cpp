@@ -49,8 +49,10 @@ std::size_t loudestIn(std::span<const std::int16_t> samples, double offset) {
 }
 
 std::size_t onsetOf(std::span<const std::int16_t> samples, const Quiet& quiet) {
-    const auto [offset, deviation] = quiet;
-    const double threshold = std::max(quietestOnset, standsOutAboveQuiet * deviation);
+    // Named, not a structured binding: clang before 16 (the fuzz build's)
+    // cannot capture one in a lambda.
+    const double offset = quiet.offset;
+    const double threshold = std::max(quietestOnset, standsOutAboveQuiet * quiet.deviation);
     const auto first = std::find_if(samples.begin(), samples.end(),
                                     [&](std::int16_t sample) { return std::abs(sample - offset) >= threshold; });
     // Speech that never stands out so: its loudest sample marks it.

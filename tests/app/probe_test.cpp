@@ -68,12 +68,13 @@ struct ModelFileCase {
     const char* name;
     std::function<void(const LinkedModel&)> change;
     bool onDevice;
+    LinkedEngine engine = LinkedEngine::pocketsphinx;
 };
 
 class ProbeModelFiles : public ::testing::TestWithParam<ModelFileCase> {};
 
 TEST_P(ProbeModelFiles, ReportWhetherTheModelCanRunHere) {
-    LinkedModel model;
+    LinkedModel model(GetParam().engine);
     GetParam().change(model);
     ToolProcess tool({"--probe", "--locale", "xx_XX"});
     const std::string flag = GetParam().onDevice ? "true" : "false";
@@ -93,7 +94,22 @@ INSTANTIATE_TEST_SUITE_P(
         ModelFileCase{"feature_parameters_that_are_a_fifo",
                       [](const LinkedModel& m) { m.replaceByFifo("acoustic/feat.params"); }, false},
         ModelFileCase{"dictionary_that_is_a_fifo", [](const LinkedModel& m) { m.replaceByFifo("dictionary.dict"); },
-                      false}),
+                      false},
+        ModelFileCase{"empty_dictionary",
+                      [](const LinkedModel& m) { m.damage("dictionary.dict", [](std::string& b) { b.clear(); }); },
+                      false},
+        ModelFileCase{"neural_intact", [](const LinkedModel&) {}, true, LinkedEngine::neural},
+        ModelFileCase{"neural_decoder_empty",
+                      [](const LinkedModel& m) {
+                          m.damage("decoder_model_merged.ort", [](std::string& b) { b.clear(); });
+                      },
+                      false, LinkedEngine::neural},
+        // The real tokenizer with zero bytes after it, up to 16 MiB.
+        ModelFileCase{"neural_tokenizer_padded_to_16_mib",
+                      [](const LinkedModel& m) {
+                          m.damage("tokenizer.bin", [](std::string& b) { b.resize(16 << 20); });
+                      },
+                      false, LinkedEngine::neural}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProbeMode, OptionsInAnotherCaseAreNotRecognised) {

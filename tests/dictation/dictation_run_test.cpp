@@ -417,6 +417,10 @@ INSTANTIATE_TEST_SUITE_P(
                 {lines::error("audio_failed",
                               "The microphone could not be opened: the audio server did not answer in time")},
                 1, FakeScript{.openError = "the audio server did not answer in time"}},
+        // The audio connection failed for want of address space: an
+        // exhausted limit, as when the model cannot load.
+        RunCase{"address_space_exhausted_while_connecting", [](Scenario&) {},
+                {lines::recognitionFailed}, 1, FakeScript{.openError = addressSpaceExhausted}},
         RunCase{"engine_does_not_start", [](Scenario&) {},
                 {lines::error("audio_failed", "The microphone could not be opened: Device or resource busy")}, 1,
                 FakeScript{.startError = "Device or resource busy"}}),

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include <optional>
 #include <nlohmann/json.hpp>
 #include <thread>
+#include <tuple>
 
 #include "tests/support/record_schema.h"
 #include "tests/platform/speech/support/linked_model.h"
@@ -169,15 +171,7 @@ std::vector<FaultCase> faultCases() {
     const std::vector<std::pair<const char*, ModelDamage>> damages = {
         {"model_definition_cut_in_half", [=](const LinkedModel& m) { m.damage("acoustic/mdef", cutInHalf); }},
         {"transition_matrices_cut_in_half",
-         [=](const LinkedModel& m) { m.damage("acoustic/transition_matrices", cutInHalf); }},
-        {"every_model_file_empty", [](const LinkedModel& m) {
-             for (const auto& part : std::filesystem::directory_iterator(m.folder() / "acoustic")) {
-                 m.damage("acoustic/" + part.path().filename().string(), [](std::string& bytes) { bytes.clear(); });
-             }
-             for (const char* part : {"language.lm.bin", "dictionary.dict"}) {
-                 m.damage(part, [](std::string& bytes) { bytes.clear(); });
-             }
-         }}};
+         [=](const LinkedModel& m) { m.damage("acoustic/transition_matrices", cutInHalf); }}};
     for (const auto& [name, damage] : damages) {
         cases.push_back({name, [](DrivenRun& run) { run.awaitReady(); }, recognitionFailed, 1, afterStop, false,
                          {"--locale", "xx_XX"}, "", damage});
@@ -196,25 +190,42 @@ std::vector<FaultCase> faultCases() {
              m.damage("encoder_model.ort", contentsOf("decoder_model_merged.ort"));
              m.damage("decoder_model_merged.ort", contentsOf("encoder_model.ort"));
          }},
-        {"neural_tokenizer_empty", [](const LinkedModel& m) {
-             m.damage("tokenizer.bin", [](std::string& bytes) { bytes.clear(); });
-         }},
         {"neural_voice_activity_model_cut_in_half",
          [=](const LinkedModel& m) { m.damage("voice_activity.onnx", cutInHalf); }}};
     for (const auto& [name, damage] : neuralDamages) {
         cases.push_back({name, [](DrivenRun& run) { run.awaitReady(); }, recognitionFailed, 1, afterStop, false,
                          {"--locale", "xx_XX"}, "", damage, LinkedEngine::neural});
     }
-    // A model file that is huge or a FIFO is refused before it is read, and
-    // before the microphone opens.
-    const std::vector<std::pair<const char*, ModelDamage>> refusedFiles = {
+    // A model file that is huge, empty or a FIFO is refused before it is
+    // read, and before the microphone opens.
+    const auto empty = [](std::string& bytes) { bytes.clear(); };
+    const std::vector<std::tuple<const char*, ModelDamage, LinkedEngine>> refusedFiles = {
         {"sparse_feature_parameters_of_two_gibibytes",
-         [](const LinkedModel& m) { m.replaceBySparseFile("acoustic/feat.params", 2ull << 30); }},
-        {"feature_parameters_that_are_a_fifo", [](const LinkedModel& m) { m.replaceByFifo("acoustic/feat.params"); }},
+         [](const LinkedModel& m) { m.replaceBySparseFile("acoustic/feat.params", 2ull << 30); },
+         LinkedEngine::pocketsphinx},
+        {"feature_parameters_that_are_a_fifo", [](const LinkedModel& m) { m.replaceByFifo("acoustic/feat.params"); },
+         LinkedEngine::pocketsphinx},
+        {"every_model_file_empty",
+         [=](const LinkedModel& m) {
+             for (const auto& part : std::filesystem::directory_iterator(m.folder() / "acoustic")) {
+                 m.damage("acoustic/" + part.path().filename().string(), empty);
+             }
+             for (const char* part : {"language.lm.bin", "dictionary.dict"}) m.damage(part, empty);
+         },
+         LinkedEngine::pocketsphinx},
+        {"neural_tokenizer_empty", [=](const LinkedModel& m) { m.damage("tokenizer.bin", empty); },
+         LinkedEngine::neural},
+        {"neural_decoder_empty", [=](const LinkedModel& m) { m.damage("decoder_model_merged.ort", empty); },
+         LinkedEngine::neural},
+        // The real tokenizer with zero bytes after it, up to 16 MiB: each
+        // would read as an empty token.
+        {"neural_tokenizer_padded_to_16_mib",
+         [](const LinkedModel& m) { m.damage("tokenizer.bin", [](std::string& bytes) { bytes.resize(16 << 20); }); },
+         LinkedEngine::neural},
     };
-    for (const auto& [name, damage] : refusedFiles) {
+    for (const auto& [name, damage, engine] : refusedFiles) {
         cases.push_back({name, [](DrivenRun&) {}, recognizerUnavailable, 1, afterStop, false, {"--locale", "xx_XX"},
-                         "", damage});
+                         "", damage, engine});
     }
     cases.push_back({"locale_that_is_not_utf8",
                      [](DrivenRun&) {},
@@ -278,6 +289,23 @@ Clock::time_point speakAfterReady(ToolProcess& tool, VirtualMicrophone& micropho
     beforeSpeech(tool);
     EXPECT_TRUE(microphone.play(librivoxRecording(880).file));
     return Clock::now();
+}
+
+// Speech heard after "ready", then the stop line: the run ends with its one
+// terminal record, a final holding words.
+Clock::time_point dictatesSpeech(ToolProcess& tool, VirtualMicrophone& microphone) {
+    speakAfterReady(tool, microphone, [](ToolProcess&) {});
+    const auto stoppedAt = Clock::now();
+    tool.write("stop\n");
+    const auto lines = tool.readRemainingLines(30s);
+    EXPECT_FALSE(lines.empty());
+    for (const auto& line : lines) EXPECT_TRUE(matchesRecordSchema(line));
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_FALSE(isTerminal(lines[i])) << lines[i];
+    if (!lines.empty()) {
+        EXPECT_EQ(typeOf(lines.back()), "final") << lines.back();
+        EXPECT_NE(nlohmann::json::parse(lines.back()).value("text", ""), "");
+    }
+    return stoppedAt;
 }
 
 std::vector<HostCase> hostCases() {
@@ -346,6 +374,23 @@ std::vector<HostCase> hostCases() {
                              std::to_string(megabytes) + " << 20))",
                          endsWithAnErrorRecord, 1, false});
     }
+    // A host's small file size limit: the audio client's shared memory
+    // cannot grow to its size, which must not kill the run (Python ignores
+    // SIGXFSZ for itself; hosts in other languages leave it at its default).
+    cases.push_back({"file_size_limit_of_one_mebibyte",
+                     "signal.signal(signal.SIGXFSZ, signal.SIG_DFL)\n"
+                     "resource.setrlimit(resource.RLIMIT_FSIZE, (1 << 20, 1 << 20))",
+                     dictatesSpeech, 0});
+    // A host that bundles its own sherpa-onnx and ONNX Runtime and puts them
+    // on the library path: the tool still loads its own. Here the host's
+    // copies are another library under their names, which cannot serve.
+    cases.push_back({"another_sherpa_onnx_on_the_library_path",
+                     "import glob, tempfile\n"
+                     "folder = tempfile.mkdtemp()\n"
+                     "for name in ('libsherpa-onnx-c-api.so', 'libonnxruntime.so'):\n"
+                     "    os.symlink(glob.glob('/usr/lib/*/libz.so.1')[0], os.path.join(folder, name))\n"
+                     "os.environ['LD_LIBRARY_PATH'] = folder",
+                     dictatesSpeech, 0});
     // The audio server dies: before any speech that is the microphone's
     // failure, with the server's own text; after some, the words heard.
     cases.push_back({"audio_server_dies_before_speech", "",
@@ -386,6 +431,79 @@ std::vector<HostCase> hostCases() {
 
 INSTANTIATE_TEST_SUITE_P(Host, HostFaults, ::testing::ValuesIn(hostCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Address space from where the audio connection fails, through where the
+// model's load fails, to where the model loads (about 620 MB here, with
+// ONNX Runtime's threads): an exhausted limit is recognition_failed, before
+// or after "ready"; a loaded model ends with its final. Either way exactly
+// one terminal record, in every run.
+class AddressSpaceSweep : public ::testing::TestWithParam<int> {};
+
+TEST_P(AddressSpaceSweep, EndsWithOneTerminalRecordAndNoOtherError) {
+    if (sanitizerBuild) GTEST_SKIP() << "sanitizers reserve more address space than the limit";
+    constexpr int runs = 3;
+    const std::string megabytes = std::to_string(GetParam());
+    VirtualMicrophone microphone;
+    ASSERT_TRUE(microphone.started());
+    for (int run = 0; run < runs; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        ToolProcess tool(hostThat("resource.setrlimit(resource.RLIMIT_AS, (" + megabytes + " << 20, " + megabytes +
+                                  " << 20))"),
+                         microphone.environment());
+        // Time for the model to load or to fail, then the stop line.
+        std::vector<std::string> lines;
+        if (auto first = tool.readLine(20s)) lines.push_back(*first);
+        std::this_thread::sleep_for(2s);
+        tool.write("stop\n");
+        const auto rest = tool.readRemainingLines(30s);
+        lines.insert(lines.end(), rest.begin(), rest.end());
+        const int status = tool.wait(10s);
+
+        ASSERT_FALSE(lines.empty());
+        for (const auto& line : lines) EXPECT_TRUE(matchesRecordSchema(line)) << line;
+        for (std::size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_FALSE(isTerminal(lines[i])) << lines[i];
+        if (lines.back() == emptyFinal) {
+            EXPECT_EQ(status, 0);
+        } else {
+            EXPECT_EQ(lines.back(), recognitionFailed);
+            EXPECT_EQ(status, 1);
+        }
+        EXPECT_EQ(tool.standardError(), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Megabytes, AddressSpaceSweep, ::testing::Range(380, 701, 40),
+                         [](const auto& info) { return std::to_string(info.param) + "_mb"; });
+
+// A burst of samples that are infinite, not numbers or absurdly large, as
+// a broken or hostile audio server can send in float, then speech: the
+// speech is still heard as words.
+TEST(FaultTableAudio, NonFiniteSamplesLeaveTheRecognizerHearing) {
+    VirtualMicrophone microphone(VirtualMicrophone::Kind::float48kStereo);
+    ASSERT_TRUE(microphone.started());
+    const std::string burst = microphone.directory() + "/non_finite.f32";
+    {
+        std::ofstream out(burst, std::ios::binary);
+        const float values[] = {INFINITY, -INFINITY, NAN, 1e30f, -3e38f};
+        // One second of 48 kHz stereo
+        for (int i = 0; i < 96000; ++i) out.write(reinterpret_cast<const char*>(&values[i % 5]), sizeof(float));
+    }
+    ToolProcess tool({}, microphone.environment());
+    ASSERT_EQ(tool.readLine(20s), ready);
+    ASSERT_TRUE(microphone.playRaw(burst, "float32le", 48000, 2));
+    ASSERT_TRUE(microphone.play(librivoxRecording(880).file));
+    tool.write("stop\n");
+    const auto lines = tool.readRemainingLines(30s);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(typeOf(lines.back()), "final") << lines.back();
+    // Words, not the decoder's unknown-token marks for what a poisoned
+    // detector and decoder make of the speech.
+    const std::string text = nlohmann::json::parse(lines.back()).value("text", "");
+    EXPECT_NE(text, "");
+    EXPECT_EQ(text.find("<unk>"), std::string::npos) << text;
+    EXPECT_EQ(tool.wait(10s), 0);
+    EXPECT_EQ(tool.standardError(), "");
+}
 
 // A stop signal that arrives after the loader has handed over but before its
 // trigger exists is held back, then reported: the run ends with "final". The

@@ -73,6 +73,31 @@ TEST(AudioConverter, FullScaleIsClampedNotWrapped) {
     for (std::size_t i = 100; i < out.size(); ++i) EXPECT_GT(out[i], 30000) << i;
 }
 
+// Samples that are not numbers, infinite or absurdly large become silence or
+// full scale before the resampler, whose filter would otherwise carry them
+// into every later output.
+TEST(AudioConverter, NonFiniteAndAbsurdSamplesLeaveLaterAudioIntact) {
+    for (const float bad : {INFINITY, -INFINITY, NAN, 1e30f, -1e38f}) {
+        AudioConverter converter;
+        std::vector<float> out;
+        ASSERT_TRUE(converter.convert(std::vector<float>(480, bad), {48000, 1}, out));
+        std::vector<float> tone(48000);
+        for (std::size_t i = 0; i < tone.size(); ++i) {
+            tone[i] = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * 440.0 * double(i) / 48000));
+        }
+        out.clear();
+        ASSERT_TRUE(converter.convert(tone, {48000, 1}, out));
+        ASSERT_FALSE(out.empty());
+        double sum = 0;
+        for (const float sample : out) {
+            ASSERT_TRUE(std::isfinite(sample)) << bad;
+            ASSERT_LE(std::fabs(sample), 1.0f) << bad;
+            sum += double(sample) * sample;
+        }
+        EXPECT_NEAR(std::sqrt(sum / double(out.size())), 0.5 / std::numbers::sqrt2, 0.02) << bad;
+    }
+}
+
 TEST(AudioConverter, RefusesFormatsItCannotResample) {
     const std::vector<float> samples(1024, 0.1f);
     std::vector<std::int16_t> out;

@@ -8,6 +8,8 @@
 #include <iostream>
 #include <thread>
 
+#include <unistd.h>
+
 #include "tests/support/child_run.h"
 
 namespace velmora::testing {
@@ -18,13 +20,24 @@ using namespace std::chrono_literals;
 // A generous bound that only catches a hang.
 constexpr auto hang = 60s;
 
-TEST(EngineExitTrap, AnExitOnATrappedThreadIsReportedAndTheProcessLivesOn) {
+// exit() as pocketsphinx calls it, _Exit() as sherpa-onnx does, _exit() as
+// ONNX Runtime does.
+struct ExitCall {
+    const char* name;
+    void (*call)(int status);
+
+    friend void PrintTo(const ExitCall& c, std::ostream* out) { *out << c.name; }
+};
+
+class TrappedExits : public ::testing::TestWithParam<ExitCall> {};
+
+TEST_P(TrappedExits, AnExitOnATrappedThreadIsReportedAndTheProcessLivesOn) {
     const auto outcome = testing::runInChild([] {
         std::promise<void> reported;
         auto report = reported.get_future();
         std::thread([&reported] {
             const EngineExitTrap trap([&reported] { reported.set_value(); });
-            std::exit(3);
+            GetParam().call(3);
         }).detach();
         std::cout << (report.wait_for(hang) == std::future_status::ready ? "reported" : "no report") << std::endl;
     });
@@ -33,14 +46,20 @@ TEST(EngineExitTrap, AnExitOnATrappedThreadIsReportedAndTheProcessLivesOn) {
     EXPECT_EQ(outcome.standardError, "");
 }
 
-TEST(EngineExitTrap, AnExitOnAnyOtherThreadProceeds) {
+TEST_P(TrappedExits, AnExitOnAnyOtherThreadProceeds) {
     const auto outcome = testing::runInChild([] {
         std::thread([] { const EngineExitTrap trap([] { std::cout << "reported" << std::endl; }); }).join();
-        std::thread([] { std::exit(3); }).join();
+        std::thread([] { GetParam().call(3); }).join();
     });
     EXPECT_EQ(outcome.lines, std::vector<std::string>{});
     EXPECT_EQ(outcome.exitStatus, 3);
 }
+
+INSTANTIATE_TEST_SUITE_P(Exits, TrappedExits,
+                         ::testing::Values(ExitCall{"exit", [](int status) { std::exit(status); }},
+                                           ExitCall{"underscore_exit", [](int status) { ::_exit(status); }},
+                                           ExitCall{"capital_exit", [](int status) { std::_Exit(status); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace velmora::testing

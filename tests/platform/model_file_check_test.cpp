@@ -54,6 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                      fs::create_symlink(p.string() + ".target", p);
                  },
                  std::nullopt},
+        FileCase{"empty", [](const fs::path& p) { writeBytes(p, 0); }, ModelFileFault::empty},
         FileCase{"one_byte_over", [](const fs::path& p) { writeBytes(p, limit + 1); }, ModelFileFault::tooLarge},
         FileCase{"sparse_two_gibibytes", [](const fs::path& p) { fs::resize_file((writeBytes(p, 0), p), 2ull << 30); },
                  ModelFileFault::tooLarge},
@@ -70,6 +71,7 @@ TEST(ModelFileFaultText, SaysWhatIsWrong) {
     EXPECT_EQ(describe(ModelFileFault::tooLarge, 65536), "is larger than 65536 bytes");
     EXPECT_EQ(describe(ModelFileFault::notRegularFile, 1), "is not a regular file");
     EXPECT_EQ(describe(ModelFileFault::unreadable, 1), "is missing or unreadable");
+    EXPECT_EQ(describe(ModelFileFault::empty, 1), "is empty");
 }
 
 }  // namespace

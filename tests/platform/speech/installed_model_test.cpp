@@ -41,7 +41,7 @@ std::vector<testing::ResultLog::Call> recogniseWithInstalledModel(bool expectAva
     return log.calls();
 }
 
-enum class Layout { complete, emptyFolder, missingMeans, danglingLanguageModel, dictionaryIsFolder };
+enum class Layout { complete, emptyFolder, missingMeans, danglingLanguageModel, dictionaryIsFolder, emptyModelDefinition };
 
 struct LayoutCase {
     std::string name;
@@ -75,6 +75,9 @@ TEST_P(InstalledModel, IsFoundAndDecodesOrReportsOneError) {
             fs::remove(folder / "dictionary.dict");
             fs::create_directory(folder / "dictionary.dict");
             break;
+        case Layout::emptyModelDefinition:
+            model.damage("acoustic/mdef", [](std::string& bytes) { bytes.clear(); });
+            break;
     }
 
     const auto calls = recogniseWithInstalledModel(GetParam().available);
@@ -93,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, InstalledModel,
                                            LayoutCase{"EmptyFolder", Layout::emptyFolder, false},
                                            LayoutCase{"MissingMeans", Layout::missingMeans, false},
                                            LayoutCase{"DanglingLanguageModel", Layout::danglingLanguageModel, false},
-                                           LayoutCase{"DictionaryIsFolder", Layout::dictionaryIsFolder, false}),
+                                           LayoutCase{"DictionaryIsFolder", Layout::dictionaryIsFolder, false},
+                                           LayoutCase{"EmptyModelDefinition", Layout::emptyModelDefinition, false}),
                          [](const auto& info) { return info.param.name; });
 
 using Change = std::function<void(std::string&)>;
@@ -124,9 +128,6 @@ Change replace(std::string from, std::string to) {
 Change garbage() {
     return [](std::string& bytes) { bytes = "this is no speech model file\n"; };
 }
-Change empty() {
-    return [](std::string& bytes) { bytes.clear(); };
-}
 
 // In Debian's binary mdef the ten counts start at byte 1064, after the
 // format description; the phone count is the second.
@@ -141,7 +142,7 @@ constexpr std::size_t languageModelOrder = 19;
 
 struct DamageCase {
     std::string name;
-    std::string part;  // relative to the model folder; "*" is every file
+    std::string part;  // relative to the model folder
     Change change;
 
     friend void PrintTo(const DamageCase& c, std::ostream* out) { *out << c.name; }
@@ -156,28 +157,18 @@ class DamagedModel : public ::testing::TestWithParam<DamageCase> {};
 TEST_P(DamagedModel, LoadingReportsOneErrorNamingTheFile) {
     const testing::LinkedModel model;
     const auto& damage = GetParam();
-    if (damage.part == "*") {
-        std::vector<fs::path> parts;
-        for (const auto& part : fs::recursive_directory_iterator(model.folder())) {
-            if (part.is_symlink()) parts.push_back(part.path().lexically_relative(model.folder()));
-        }
-        for (const auto& part : parts) model.damage(part, damage.change);
-    } else {
-        model.damage(damage.part, damage.change);
-    }
+    model.damage(damage.part, damage.change);
 
     const auto calls = recogniseWithInstalledModel(true);
     ASSERT_EQ(calls.size(), 1u);
     ASSERT_TRUE(calls[0].error);
-    const std::string file = damage.part == "*" ? "mdef" : fs::path(damage.part).filename().string();
+    const std::string file = fs::path(damage.part).filename().string();
     EXPECT_NE(calls[0].error->description.find(file), std::string::npos) << calls[0].error->description;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedModel,
-    ::testing::Values(DamageCase{"EveryFileEmpty", "*", empty()},
-                      DamageCase{"MdefEmpty", "acoustic/mdef", empty()},
-                      DamageCase{"MdefCutInHalf", "acoustic/mdef", cutInHalf()},
+    ::testing::Values(DamageCase{"MdefCutInHalf", "acoustic/mdef", cutInHalf()},
                       DamageCase{"MdefCutAfterItsHeader", "acoustic/mdef", cutTo(1104)},
                       DamageCase{"MdefByteOrderMarkFlipped", "acoustic/mdef", flip(1, 0xff)},
                       DamageCase{"MdefPhoneCountFlipped", "acoustic/mdef", flip(mdefPhoneCount, 0x01)},
@@ -185,7 +176,6 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageCase{"MeansOneByteShort", "acoustic/means", oneByteShort()},
                       DamageCase{"MeansGarbage", "acoustic/means", garbage()},
                       DamageCase{"VariancesFailTheirChecksum", "acoustic/variances", flipInTheMiddle()},
-                      DamageCase{"TransitionMatricesEmpty", "acoustic/transition_matrices", empty()},
                       DamageCase{"TransitionMatricesCutInHalf", "acoustic/transition_matrices", cutInHalf()},
                       DamageCase{"TransitionMatrixCountFlipped", "acoustic/transition_matrices",
                                  flip(firstCount, 0x01)},

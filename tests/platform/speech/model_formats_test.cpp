@@ -165,7 +165,10 @@ TEST(FeatureParameters, AcceptsRealSettingsAndRejectsWhatEndsTheEngine) {
              std::tuple{"filters above half the sampling rate", std::string("-upperf 9000\n"),
                         "sets a filter bank outside the sampling rate"},
              std::tuple{"value missing", std::string("-lowerf 130\n-upperf\n"), "has a setting without a value"},
-             std::tuple{"unknown setting", std::string("-lowerff 130\n"), "has an unknown setting"}}) {
+             std::tuple{"unknown setting", std::string("-lowerff 130\n"), "has an unknown setting"},
+             // Four times as many as a feature length would not fit 32 bits.
+             std::tuple{"absurd coefficient count", std::string("-ceplen 2147483647\n-feat 1s_c_d_ld_dd\n"),
+                        "sets an impossible number of coefficients"}}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(readFeatureParameters(scratch.write("feat.params", text)).fault, fault);
     }

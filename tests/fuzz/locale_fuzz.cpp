@@ -1,0 +1,46 @@
+// Any locale environment: the identifier is the first non-empty of LC_ALL,
+// LC_MESSAGES and LANG without its codeset or modifier, American English for
+// none or the C locale, and always valid UTF-8 that a record can carry.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/locale.h"
+#include "platform/unicode_text.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // The three variables' values are separated by NUL bytes, as in the
+    // environment itself; a missing one is unset.
+    std::vector<std::string> values(1);
+    for (std::size_t i = 0; i < size && values.size() <= 3; ++i) {
+        if (data[i] == 0) {
+            values.emplace_back();
+        } else {
+            values.back().push_back(static_cast<char>(data[i]));
+        }
+    }
+    const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    std::string chosen;
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (i < values.size()) {
+            ::setenv(names[i], values[i].c_str(), 1);
+            if (chosen.empty()) chosen = values[i];
+        } else {
+            ::unsetenv(names[i]);
+        }
+    }
+    const std::string identifier = velmora::currentLocale().identifier;
+
+    if (identifier.empty() || identifier.find_first_of(".@") != std::string::npos) std::abort();
+    if (velmora::validUtf8(identifier) != identifier) std::abort();
+    const std::string_view name = std::string_view(chosen).substr(0, chosen.find_first_of(".@"));
+    if (name.empty() || name == "C" || name == "POSIX") {
+        if (identifier != "en_US") std::abort();
+    } else if (velmora::validUtf8(name) == name && identifier != name) {
+        std::abort();
+    }
+    return 0;
+}

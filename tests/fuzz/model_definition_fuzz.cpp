@@ -1,0 +1,72 @@
+// Any model definition file, binary or text: the check refuses it or gives
+// facts the engine can work with (base phones sorted and holding the silence
+// phone, one to five states per phone, 16-bit senone ids, transition
+// matrices), and in a binary file every phone has its entry. Debian's and the
+// test data's real files pass.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string_view>
+
+#include "platform/speech/model_definition.h"
+#include "tests/fuzz/support/input_file.h"
+
+namespace {
+
+void check(const std::filesystem::path& path, std::string_view bytes, bool mustAccept) {
+    const auto checked = velmora::readModelDefinition(path);
+    if (!checked.facts) {
+        if (mustAccept || checked.fault.empty()) std::abort();
+        return;
+    }
+    const auto& facts = *checked.facts;
+    if (facts.basePhones.empty() || facts.phones < static_cast<std::int64_t>(facts.basePhones.size())) std::abort();
+    for (std::size_t i = 1; i < facts.basePhones.size(); ++i) {
+        if (!(facts.basePhones[i - 1] < facts.basePhones[i]) && facts.basePhones[i - 1] != facts.basePhones[i]) {
+            std::abort();
+        }
+    }
+    bool silence = false;
+    for (const auto& phone : facts.basePhones) silence = silence || phone == "SIL";
+    if (!silence) std::abort();
+    if (facts.statesPerPhone < 1 || facts.statesPerPhone > velmora::maximumStatesPerPhone) std::abort();
+    if (facts.senones < 1 || facts.senones > 32767 || facts.transitionMatrices < 1) std::abort();
+    // Binary: 12 bytes per phone; text: a line per phone.
+    const bool binary = bytes.starts_with("BMDF") || bytes.starts_with("FDMB");
+    const std::uint64_t least = binary ? 12 * static_cast<std::uint64_t>(facts.phones)
+                                       : 2 * static_cast<std::uint64_t>(facts.phones);
+    if (bytes.size() < least) std::abort();
+    if (!binary) {
+        // The engine reads lines into a 1024-byte buffer.
+        for (std::size_t start = 0; start < bytes.size();) {
+            const auto end = std::min(bytes.find('\n', start), bytes.size());
+            if (end - start > 1022) std::abort();
+            start = end + 1;
+        }
+    }
+}
+
+void checkReal(const char* path) {
+    const auto bytes = velmora::fuzzing::contentsOf(path);
+    check(path, bytes, true);
+}
+
+velmora::fuzzing::InputFile& input() {
+    static velmora::fuzzing::InputFile file;
+    return file;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    checkReal("/usr/share/pocketsphinx/model/en-us/en-us/mdef");
+    checkReal("/usr/share/pocketsphinx/test/data/an4_ci_cont/mdef");
+    checkReal("/usr/share/pocketsphinx/test/data/tidigits/hmm/mdef");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    check(input().holding(data, size), std::string_view(reinterpret_cast<const char*>(data), size), false);
+    return 0;
+}
