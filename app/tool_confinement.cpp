@@ -1,5 +1,6 @@
 #include "app/tool_confinement.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -70,8 +71,11 @@ ConfinementPolicy toolConfinementPolicy() {
     if (!error) readable.push_back(program.parent_path().parent_path().parent_path());
     for (const auto& directory : modelDataDirectories()) addModelFolder(directory / "velmora-speech", readable);
     addAudioClientFiles(readable);
-    // Relative paths from the environment have no place in it.
+    // Relative paths from the environment have no place in it; many
+    // libraries share a folder.
     std::erase_if(readable, [](const fs::path& path) { return !path.is_absolute(); });
+    std::sort(readable.begin(), readable.end());
+    readable.erase(std::unique(readable.begin(), readable.end()), readable.end());
     return policy;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -74,7 +75,9 @@ bool allowReading(int ruleset, const std::filesystem::path& path) {
 }
 
 // --- Threads already running: each restricts itself in a signal handler.
-// Set before the handler can run, read only by it.
+// The confining thread sets sharedRuleset before it sends the first signal;
+// handlers only read it, set threadFailed, and post restrictedThreads, on
+// which the confining thread waits for one thread at a time.
 int sharedRuleset = -1;
 sem_t restrictedThreads;
 volatile sig_atomic_t threadFailed = 0;
@@ -89,10 +92,11 @@ void restrictThisThread(int) {
     errno = savedErrno;
 }
 
-std::set<pid_t> otherThreads() {
+// None when the task list cannot be read.
+std::optional<std::set<pid_t>> otherThreads() {
     std::set<pid_t> threads;
     DIR* tasks = ::opendir("/proc/self/task");
-    if (tasks == nullptr) return threads;
+    if (tasks == nullptr) return std::nullopt;
     const pid_t self = ::gettid();
     while (const dirent* entry = ::readdir(tasks)) {
         const pid_t thread = static_cast<pid_t>(std::atol(entry->d_name));
@@ -128,7 +132,9 @@ bool restrictOtherThreads(int ruleset) {
     bool everyThread = true;
     for (bool found = true; found;) {
         found = false;
-        for (const pid_t thread : otherThreads()) {
+        const auto threads = otherThreads();
+        if (!threads) return false;
+        for (const pid_t thread : *threads) {
             if (!done.insert(thread).second) continue;
             found = true;
             if (::syscall(SYS_tgkill, ::getpid(), thread, SIGRTMIN) != 0) {
