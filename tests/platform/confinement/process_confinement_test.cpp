@@ -13,10 +13,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/landlock.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -78,29 +80,37 @@ struct Attempt {
     const char* name;
     std::function<int(const Folders&)> make;
     int expected;  // errno, 0 when allowed
+    int sinceAbi = 0;  // the Landlock ABI that denies it; 0: seccomp does, or nothing
 };
+
+// This kernel's Landlock ABI, 0 without Landlock.
+int landlockAbi() {
+    const long abi = ::syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
+    return abi > 0 ? static_cast<int>(abi) : 0;
+}
 
 const std::string abstractName = "velmora-confinement-test-" + std::to_string(::getpid());
 
 const std::vector<Attempt> attempts = {
     {"read_a_readable_file", [](const Folders& f) { return opens(f.readable() / "file", O_RDONLY); }, 0},
     {"list_a_readable_folder", [](const Folders& f) { return opens(f.readable(), O_RDONLY | O_DIRECTORY); }, 0},
-    {"read_elsewhere", [](const Folders& f) { return opens(f.hidden() / "file", O_RDONLY); }, EACCES},
-    {"write_a_readable_file", [](const Folders& f) { return opens(f.readable() / "file", O_WRONLY); }, EACCES},
-    {"create_a_file", [](const Folders& f) { return opens(f.readable() / "new", O_WRONLY | O_CREAT); }, EACCES},
+    {"read_elsewhere", [](const Folders& f) { return opens(f.hidden() / "file", O_RDONLY); }, EACCES, 1},
+    {"write_a_readable_file", [](const Folders& f) { return opens(f.readable() / "file", O_WRONLY); }, EACCES, 1},
+    {"create_a_file", [](const Folders& f) { return opens(f.readable() / "new", O_WRONLY | O_CREAT); }, EACCES, 1},
     {"remove_a_file", [](const Folders& f) { return outcome(::unlink((f.readable() / "file").c_str()) == 0); },
-     EACCES},
+     EACCES, 1},
     {"rename_a_file",
      [](const Folders& f) {
          return outcome(::rename((f.readable() / "file").c_str(), (f.readable() / "moved").c_str()) == 0);
      },
-     EACCES},
+     EACCES, 1},
     {"open_a_unix_socket", [](const Folders&) { return makesSocket(AF_UNIX); }, 0},
     {"open_an_ipv4_socket", [](const Folders&) { return makesSocket(AF_INET); }, EPERM},
     {"open_an_ipv6_socket", [](const Folders&) { return makesSocket(AF_INET6); }, EPERM},
     {"open_a_netlink_socket", [](const Folders&) { return makesSocket(AF_NETLINK); }, EPERM},
-    {"connect_to_an_outside_abstract_socket", [](const Folders&) { return connectsToAbstract(abstractName); }, EPERM},
-    {"signal_the_parent", [](const Folders&) { return outcome(::kill(::getppid(), 0) == 0); }, EPERM},
+    {"connect_to_an_outside_abstract_socket", [](const Folders&) { return connectsToAbstract(abstractName); }, EPERM,
+     6},
+    {"signal_the_parent", [](const Folders&) { return outcome(::kill(::getppid(), 0) == 0); }, EPERM, 6},
     {"run_a_program",
      [](const Folders&) {
          char* const arguments[] = {const_cast<char*>("true"), nullptr};
@@ -164,10 +174,14 @@ TEST(ProcessConfinement, DeniesWhatThePolicyDoesNotAllowOnEveryThread) {
 
     EXPECT_EQ(child.exitStatus, stillRunningStatus) << child.standardError;
     EXPECT_EQ(child.standardError, "");
-    std::vector<std::string> expected = {"confined 11111"};
+    // As far as this kernel's Landlock goes.
+    const int abi = landlockAbi();
+    std::vector<std::string> expected = {"confined 1" + std::to_string(abi >= 1) + std::to_string(abi >= 4) +
+                                         std::to_string(abi >= 6) + std::to_string(abi >= 1)};
     for (const char* thread : {"confining", "earlier", "later"}) {
         for (const auto& attempt : attempts) {
-            expected.push_back(std::string(attempt.name) + ' ' + thread + ' ' + std::to_string(attempt.expected));
+            const int error = abi >= attempt.sinceAbi ? attempt.expected : 0;
+            expected.push_back(std::string(attempt.name) + ' ' + thread + ' ' + std::to_string(error));
         }
     }
     EXPECT_EQ(child.lines, expected);
