@@ -83,6 +83,14 @@ struct Attempt {
     int sinceAbi = 0;  // the Landlock ABI that denies it; 0: seccomp does, or nothing
 };
 
+// ThreadSanitizer's own background thread, started with a process's first
+// thread, blocks every signal: Landlock cannot reach it.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool unreachableRuntimeThread = true;
+#else
+constexpr bool unreachableRuntimeThread = false;
+#endif
+
 // This kernel's Landlock ABI, 0 without Landlock.
 int landlockAbi() {
     const long abi = ::syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
@@ -177,7 +185,7 @@ TEST(ProcessConfinement, DeniesWhatThePolicyDoesNotAllowOnEveryThread) {
     // As far as this kernel's Landlock goes.
     const int abi = landlockAbi();
     std::vector<std::string> expected = {"confined 1" + std::to_string(abi >= 1) + std::to_string(abi >= 4) +
-                                         std::to_string(abi >= 6) + std::to_string(abi >= 1)};
+                                         std::to_string(abi >= 6) + std::to_string(abi >= 1 && !unreachableRuntimeThread)};
     for (const char* thread : {"confining", "earlier", "later"}) {
         for (const auto& attempt : attempts) {
             const int error = abi >= attempt.sinceAbi ? attempt.expected : 0;
