@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <optional>
 #include <set>
 #include <string>
@@ -107,18 +106,6 @@ std::optional<std::set<pid_t>> otherThreads() {
     return threads;
 }
 
-// Whether `thread` blocks `signal`, as its status in /proc says; a
-// sanitizer's own thread blocks every signal. False when unknown.
-bool blocks(pid_t thread, int signal) {
-    std::ifstream status("/proc/self/task/" + std::to_string(thread) + "/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("SigBlk:", 0) != 0) continue;
-        const unsigned long long blocked = std::strtoull(line.c_str() + 7, nullptr, 16);
-        return (blocked >> (signal - 1)) & 1;
-    }
-    return false;
-}
-
 bool acknowledged() {
     timespec deadline{};
     ::clock_gettime(CLOCK_MONOTONIC, &deadline);
@@ -130,9 +117,10 @@ bool acknowledged() {
 }
 
 // Threads started meanwhile by a thread not yet restricted are found by the
-// next look at the task list. A thread that blocks the signal (it is not
-// sent one, so that it cannot post late), or does not answer within the
-// wait, is not confined.
+// next look at the task list. A thread that blocks the signal for good (a
+// sanitizer's own), or does not answer within the wait, is not confined. One
+// that blocks it for a moment, as a new thread does while the C library sets
+// it up, takes it when it unblocks: its mask is never a reason to skip it.
 bool restrictOtherThreads(int ruleset) {
     sharedRuleset = ruleset;
     if (::sem_init(&restrictedThreads, 0, 0) != 0) return false;
@@ -151,10 +139,6 @@ bool restrictOtherThreads(int ruleset) {
         for (const pid_t thread : *threads) {
             if (!done.insert(thread).second) continue;
             found = true;
-            if (blocks(thread, SIGRTMIN)) {
-                everyThread = false;
-                continue;
-            }
             if (::syscall(SYS_tgkill, ::getpid(), thread, SIGRTMIN) != 0) {
                 if (errno != ESRCH) everyThread = false;
                 continue;
