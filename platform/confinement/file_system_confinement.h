@@ -15,9 +15,10 @@ struct FileSystemConfinement {
 
 // Confines every thread of the process with Landlock, as far as the kernel's
 // ABI allows; on a kernel without Landlock it does nothing. The calling
-// thread must have no_new_privs set. Threads already running restrict
-// themselves in a signal handler (SIGRTMIN, taken for the duration),
-// since Landlock only restricts the calling thread and its future children.
+// thread must have no_new_privs set. Landlock only restricts the calling
+// thread and its future children: threads already running restrict
+// themselves in a handler of SIGRTMIN, which stays installed for good, since
+// a thread that blocked the signal may take it later.
 FileSystemConfinement restrictFileSystem(const ConfinementPolicy& policy);
 
 }  // namespace velmora
