@@ -37,8 +37,11 @@ public:
         return true;
     }
 
+    // The whole register is compared: a family with bits set above its 32
+    // is refused too.
     bool denyUnless(int call, std::uint32_t family) {
-        return seccomp_rule_add(context_, SCMP_ACT_ERRNO(EPERM), call, 1, SCMP_A0_32(SCMP_CMP_NE, family)) == 0;
+        const scmp_arg_cmp otherFamily{0, SCMP_CMP_NE, family, 0};
+        return seccomp_rule_add_array(context_, SCMP_ACT_ERRNO(EPERM), call, 1, &otherFamily) == 0;
     }
 
     bool denyFlag(int call, std::uint64_t flag) {
