@@ -8,8 +8,10 @@
 #include "app/dictation_startup.h"
 #include "app/options.h"
 #include "app/probe.h"
+#include "app/tool_confinement.h"
 #include "events/emit.h"
 #include "events/records.h"
+#include "platform/confinement/process_confinement.h"
 #include "platform/file_size_signal.h"
 #include "platform/held_stop_signals.h"
 #include "platform/library_messages.h"
@@ -22,6 +24,9 @@ int main(int argc, char** argv) {
     ignoreFileSizeSignal();
     const pid_t host = ::getppid();
     try {
+        // Before any outside input is read and before the run's threads
+        // start; the probe is confined as the dictation is.
+        confineProcess(toolConfinementPolicy());
         const std::vector<std::string> arguments(argv, argv + argc);
         const Options options = settleOptions(arguments, currentLocale());
         if (options.probe) {
