@@ -12,10 +12,14 @@ namespace velmora::testing {
 
 namespace {
 
-// Titles as an engine that punctuates writes them, and as the references
-// spell them out.
+// Titles and small numbers as an engine that writes text writes them (it
+// may write "10 of clubs" or "ten of clubs"), and as the references spell
+// them out.
 const std::map<std::string, std::string, std::less<>> spelledOut = {
-    {"mr", "mister"}, {"mrs", "missus"}, {"dr", "doctor"}};
+    {"mr", "mister"}, {"mrs", "missus"}, {"dr", "doctor"}, {"0", "zero"},   {"1", "one"},
+    {"2", "two"},     {"3", "three"},    {"4", "four"},    {"5", "five"},   {"6", "six"},
+    {"7", "seven"},   {"8", "eight"},    {"9", "nine"},    {"10", "ten"},   {"11", "eleven"},
+    {"12", "twelve"}};
 
 // Lower case, hyphens as spaces, and no punctuation but the apostrophe, so
 // that a punctuating engine and a plain reference compare word for word.
