@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/neural/written_text.h"
 #include "platform/transcript_words.h"
 
 namespace velmora {
@@ -16,15 +17,10 @@ struct Token {
 
 std::vector<Token> tokens(std::string_view text) {
     std::vector<Token> tokens;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const auto start = text.find_first_not_of(' ', at);
-        if (start == std::string_view::npos) break;
-        const auto end = std::min(text.find(' ', start), text.size());
-        Token token{text.substr(start, end - start), {}};
-        for (const auto& word : transcriptWords(token.written)) token.compared += word.compared + ' ';
+    for (const auto written : writtenWords(text)) {
+        Token token{written, {}};
+        for (const auto& word : transcriptWords(written)) token.compared += word.compared + ' ';
         tokens.push_back(std::move(token));
-        at = end;
     }
     return tokens;
 }
@@ -62,12 +58,9 @@ std::string withoutLoops(std::string_view text, double audioSeconds, double most
     const double most = std::ceil(audioSeconds * mostWordsPerSecond);
     if (double(kept.size()) > most) kept.resize(static_cast<std::size_t>(most));
 
-    std::string trimmed;
-    for (const auto& token : kept) {
-        if (!trimmed.empty()) trimmed += ' ';
-        trimmed += token.written;
-    }
-    return trimmed;
+    std::vector<std::string_view> trimmed;
+    for (const auto& token : kept) trimmed.push_back(token.written);
+    return spaced(trimmed);
 }
 
 }  // namespace velmora

@@ -2,6 +2,7 @@
 
 #include <utf8proc.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <optional>
@@ -115,15 +116,20 @@ bool onlyMarks(std::string_view word) {
 
 }  // namespace
 
+std::vector<std::string_view> writtenWords(std::string_view text) {
+    std::vector<std::string_view> words;
+    for (auto start = text.find_first_not_of(' '); start != std::string_view::npos;
+         start = text.find_first_not_of(' ', start)) {
+        const auto end = std::min(text.find(' ', start), text.size());
+        words.push_back(text.substr(start, end - start));
+        start = end;
+    }
+    return words;
+}
+
 std::string asWritten(std::string_view text) {
     std::vector<std::string> words;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const auto start = text.find_first_not_of(' ', at);
-        if (start == std::string_view::npos) break;
-        const auto end = std::min(text.find(' ', start), text.size());
-        const auto word = text.substr(start, end - start);
-        at = end;
+    for (const auto word : writtenWords(text)) {
         if (onlyMarks(word)) {
             // Marks standing alone close the word before, unless it has its own.
             if (!words.empty() && !endsWithMark(words.back())) words.back() = withOneMark(words.back() + std::string(word));
@@ -136,12 +142,7 @@ std::string asWritten(std::string_view text) {
         }
         words.push_back(std::move(written));
     }
-    std::string joined;
-    for (const auto& word : words) {
-        if (!joined.empty()) joined += ' ';
-        joined += word;
-    }
-    return joined;
+    return spaced(words);
 }
 
 std::string joinedWritten(std::string_view before, std::string_view after) {

@@ -2,8 +2,24 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmora {
+
+// The words of a written text as written, marks included: what stands
+// between spaces.
+std::vector<std::string_view> writtenWords(std::string_view text);
+
+// `words` with one space between each two.
+template <class Words>
+std::string spaced(const Words& words) {
+    std::string text;
+    for (const auto& word : words) {
+        if (!text.empty()) text += ' ';
+        text += word;
+    }
+    return text;
+}
 
 // What one decode wrote, tidied as written text: a run of marks at a word's
 // end, or standing alone, becomes one (the sentence end when it holds one:
