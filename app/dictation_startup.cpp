@@ -9,9 +9,9 @@
 #include "app/stop_triggers.h"
 #include "dictation/dictation.h"
 #include "events/emit.h"
-#include "platform/asio_main_queue.h"
-#include "platform/descriptor_headroom.h"
-#include "platform/held_stop_signals.h"
+#include "platform/system/asio_main_queue.h"
+#include "platform/system/descriptor_headroom.h"
+#include "platform/system/held_stop_signals.h"
 
 namespace velmora {
 

@@ -2,7 +2,7 @@
 
 #include <sys/types.h>
 
-#include "platform/locale.h"
+#include "platform/system/locale.h"
 
 namespace velmora {
 

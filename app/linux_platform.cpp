@@ -6,8 +6,8 @@
 #include "platform/audio/linux_permissions.h"
 #include "platform/audio/pulse_microphone.h"
 #include "platform/audio/pulse_connection.h"
-#include "platform/local_speech_service.h"
-#include "platform/system_calendar_clock.h"
+#include "platform/speech_service/local_speech_service.h"
+#include "platform/system/system_calendar_clock.h"
 
 namespace velmora {
 

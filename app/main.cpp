@@ -12,11 +12,11 @@
 #include "events/emit.h"
 #include "events/records.h"
 #include "platform/confinement/process_confinement.h"
-#include "platform/file_size_signal.h"
-#include "platform/held_stop_signals.h"
-#include "platform/library_messages.h"
-#include "platform/local_speech_service.h"
-#include "platform/process_exit.h"
+#include "platform/system/file_size_signal.h"
+#include "platform/system/held_stop_signals.h"
+#include "platform/recognition/library_messages.h"
+#include "platform/speech_service/local_speech_service.h"
+#include "platform/system/process_exit.h"
 
 int main(int argc, char** argv) {
     using namespace velmora;

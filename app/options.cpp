@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/unicode_text.h"
+#include "platform/system/unicode_text.h"
 
 namespace velmora {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/locale.h"
+#include "platform/system/locale.h"
 
 namespace velmora {
 

@@ -4,7 +4,7 @@
 
 #include <sys/types.h>
 
-#include "platform/main_queue.h"
+#include "platform/system/main_queue.h"
 
 namespace velmora {
 

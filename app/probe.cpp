@@ -2,7 +2,7 @@
 
 #include "events/emit.h"
 #include "events/records.h"
-#include "platform/process_exit.h"
+#include "platform/system/process_exit.h"
 
 namespace velmora {
 namespace {

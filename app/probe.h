@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/locale.h"
-#include "platform/speech_recognizer.h"
+#include "platform/system/locale.h"
+#include "platform/recognition/speech_recognizer.h"
 
 namespace velmora {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/signal_source.h"
+#include "platform/system/signal_source.h"
 
 namespace velmora {
 namespace {

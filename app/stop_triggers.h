@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/asio_main_queue.h"
+#include "platform/system/asio_main_queue.h"
 
 namespace velmora {
 

@@ -7,7 +7,7 @@
 
 #include <link.h>
 
-#include "platform/model_locator.h"
+#include "platform/speech_service/model_locator.h"
 
 namespace velmora {
 

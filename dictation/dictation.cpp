@@ -2,9 +2,9 @@
 
 #include "events/emit.h"
 #include "events/records.h"
-#include "platform/process_exit.h"
-#include "platform/transcript_words.h"
-#include "platform/unicode_text.h"
+#include "platform/system/process_exit.h"
+#include "platform/recognition/transcript_words.h"
+#include "platform/system/unicode_text.h"
 
 namespace velmora {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "dictation/dictation_timings.h"
-#include "platform/locale.h"
+#include "platform/system/locale.h"
 #include "platform/platform_services.h"
 
 namespace velmora {

@@ -3,10 +3,10 @@
 #include <functional>
 #include <memory>
 
-#include "platform/microphone.h"
-#include "platform/main_queue.h"
-#include "platform/permissions.h"
-#include "platform/speech_recognizer.h"
+#include "platform/audio/microphone.h"
+#include "platform/system/main_queue.h"
+#include "platform/audio/permissions.h"
+#include "platform/recognition/speech_recognizer.h"
 
 namespace velmora {
 

@@ -19,7 +19,7 @@
 #include <unistd.h>
 
 #include "tests/support/tool_process.h"
-#include "tests/platform/speech/support/recordings.h"
+#include "tests/platform/recognition/support/recordings.h"
 #include "tests/support/virtual_microphone.h"
 
 using namespace std::chrono_literals;

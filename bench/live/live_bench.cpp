@@ -23,11 +23,11 @@
 #include <vector>
 
 #include "bench/live/trimmed_speech.h"
-#include "tests/platform/speech/support/linked_model.h"
-#include "tests/platform/speech/support/paragraphs.h"
-#include "tests/platform/speech/support/recordings.h"
-#include "tests/platform/speech/support/retraction_count.h"
-#include "tests/platform/speech/support/word_error_rate.h"
+#include "tests/platform/recognition/support/linked_model.h"
+#include "tests/platform/recognition/support/paragraphs.h"
+#include "tests/platform/recognition/support/recordings.h"
+#include "tests/platform/recognition/support/retraction_count.h"
+#include "tests/platform/recognition/support/word_error_rate.h"
 #include "tests/support/tool_process.h"
 #include "tests/support/virtual_microphone.h"
 

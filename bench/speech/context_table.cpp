@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/transcript_words.h"
-#include "tests/platform/speech/support/neural_decoding.h"
-#include "tests/platform/speech/support/paragraphs.h"
-#include "tests/platform/speech/support/recording_conditions.h"
-#include "tests/platform/speech/support/word_error_rate.h"
+#include "platform/recognition/transcript_words.h"
+#include "tests/platform/recognition/support/neural_decoding.h"
+#include "tests/platform/recognition/support/paragraphs.h"
+#include "tests/platform/recognition/support/recording_conditions.h"
+#include "tests/platform/recognition/support/word_error_rate.h"
 
 namespace velmora::bench {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "tests/platform/speech/support/recordings.h"
+#include "tests/platform/recognition/support/recordings.h"
 
 namespace velmora::bench {
 

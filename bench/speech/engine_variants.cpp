@@ -1,7 +1,7 @@
 #include "bench/speech/engine_variants.h"
 
 #include "platform/neural/neural_speech_recognizer.h"
-#include "platform/speech/pocketsphinx_speech_recognizer.h"
+#include "platform/pocketsphinx/pocketsphinx_speech_recognizer.h"
 
 namespace velmora::bench {
 namespace {
@@ -34,7 +34,7 @@ private:
 
 }  // namespace
 
-Variant pocketsphinxEngine(const ModelFiles& files) {
+Variant pocketsphinxEngine(const PocketsphinxModelFiles& files) {
     return variant<PocketsphinxSpeechRecognizer>("pocketsphinx", files, DecoderSettings{}, true);
 }
 
@@ -42,10 +42,10 @@ Variant neuralEngine(const NeuralModelFiles& files) {
     return variant<NeuralSpeechRecognizer>("Moonshine Tiny (neural)", files, NeuralSettings{}, true);
 }
 
-std::vector<Variant> conditionVariants(const ModelFiles& pocketsphinx, const NeuralModelFiles& neural) {
+std::vector<Variant> conditionVariants(const PocketsphinxModelFiles& pocketsphinx, const NeuralModelFiles& neural) {
     using S = DecoderSettings;
     auto variants =
-        Sweep<PocketsphinxSpeechRecognizer, ModelFiles, S>(pocketsphinx)
+        Sweep<PocketsphinxSpeechRecognizer, PocketsphinxModelFiles, S>(pocketsphinx)
             // The settings before -topn 2, -maxhmmpf 2500 and -fwdflat no,
             // which lost many words in noise.
             .add("`-maxhmmpf 5000 -topn 4 -fwdflat yes`, giving way after 0.5 s",

@@ -4,18 +4,18 @@
 
 #include "bench/speech/variant_table.h"
 #include "platform/neural/neural_model_files.h"
-#include "platform/speech/model_files.h"
+#include "platform/pocketsphinx/pocketsphinx_model_files.h"
 
 namespace velmora::bench {
 
 // Each engine with its default settings.
-Variant pocketsphinxEngine(const ModelFiles& files);
+Variant pocketsphinxEngine(const PocketsphinxModelFiles& files);
 Variant neuralEngine(const NeuralModelFiles& files);
 
-// The defaults first, then each change the README's tables show.
+// The defaults first, then each change docs/benchmarks.md's tables show.
 std::vector<Variant> neuralVariants(const NeuralModelFiles& files);
 // DecoderSettings' variants, measured in every recording condition, the
 // neural engine's defaults last, for comparison.
-std::vector<Variant> conditionVariants(const ModelFiles& pocketsphinx, const NeuralModelFiles& neural);
+std::vector<Variant> conditionVariants(const PocketsphinxModelFiles& pocketsphinx, const NeuralModelFiles& neural);
 
 }  // namespace velmora::bench

@@ -23,12 +23,12 @@
 #include "bench/speech/engine_program.h"
 #include "bench/speech/engine_variants.h"
 #include "bench/speech/variant_table.h"
-#include "platform/model_locator.h"
-#include "platform/xdg_data_directories.h"
-#include "tests/platform/speech/support/audio_feeder.h"
-#include "tests/platform/speech/support/microphone_audio.h"
-#include "tests/platform/speech/support/recordings.h"
-#include "tests/platform/speech/support/word_error_rate.h"
+#include "platform/speech_service/model_locator.h"
+#include "platform/system/xdg_data_directories.h"
+#include "tests/platform/recognition/support/audio_feeder.h"
+#include "tests/platform/recognition/support/microphone_audio.h"
+#include "tests/platform/recognition/support/recordings.h"
+#include "tests/platform/recognition/support/word_error_rate.h"
 
 namespace velmora::bench {
 namespace {
@@ -141,7 +141,7 @@ double oneDictationPeakMegabytes(std::size_t engine) {
 // lays out in <build>/share, this program being
 // <build>/bench/speech/velmora_speech_bench.
 struct EngineModels {
-    ModelFiles pocketsphinx;
+    PocketsphinxModelFiles pocketsphinx;
     NeuralModelFiles neural;
 
     std::vector<Variant> engines() const { return {pocketsphinxEngine(pocketsphinx), neuralEngine(neural)}; }
@@ -149,7 +149,7 @@ struct EngineModels {
 
 std::optional<EngineModels> engineModels() {
     const auto pocketsphinx = ModelLocator(xdgDataDirectoriesFromEnvironment()).locate("en_US");
-    const auto* pocketsphinxFiles = pocketsphinx ? std::get_if<ModelFiles>(&*pocketsphinx) : nullptr;
+    const auto* pocketsphinxFiles = pocketsphinx ? std::get_if<PocketsphinxModelFiles>(&*pocketsphinx) : nullptr;
     const auto build = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path().parent_path();
     const auto neural = ModelLocator({build / "share"}).locate("en");
     const auto* neuralFiles = neural ? std::get_if<NeuralModelFiles>(&*neural) : nullptr;

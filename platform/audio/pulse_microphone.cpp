@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "platform/address_space_headroom.h"
+#include "platform/system/address_space_headroom.h"
 #include "platform/audio/pulse_loop_lock.h"
 
 namespace velmora {

@@ -10,7 +10,7 @@
 #include "platform/audio/pulse_alarm.h"
 #include "platform/audio/pulse_connection.h"
 #include "platform/audio/pulse_source_lookup.h"
-#include "platform/microphone.h"
+#include "platform/audio/microphone.h"
 
 namespace velmora {
 

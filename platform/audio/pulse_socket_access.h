@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/permissions.h"
+#include "platform/audio/permissions.h"
 
 namespace velmora {
 

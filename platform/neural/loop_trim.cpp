@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/neural/written_text.h"
-#include "platform/transcript_words.h"
+#include "platform/recognition/transcript_words.h"
 
 namespace velmora {
 

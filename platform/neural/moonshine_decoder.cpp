@@ -9,7 +9,7 @@
 #include <iterator>
 #include <vector>
 
-#include "platform/library_messages.h"
+#include "platform/recognition/library_messages.h"
 #include "platform/neural/tokenizer_vocabulary.h"
 
 namespace velmora {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/loaded.h"
+#include "platform/recognition/loaded.h"
 #include "platform/neural/neural_model_files.h"
 #include "platform/neural/neural_settings.h"
 #include "platform/neural/segment_decoder.h"

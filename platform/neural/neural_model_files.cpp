@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/model_file_check.h"
+#include "platform/recognition/model_file_check.h"
 
 namespace velmora {
 

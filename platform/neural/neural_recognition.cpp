@@ -2,12 +2,12 @@
 
 #include <vector>
 
-#include "platform/converted_audio.h"
+#include "platform/recognition/converted_audio.h"
 #include "platform/neural/faint_audio_gate.h"
 #include "platform/neural/moonshine_decoder.h"
 #include "platform/neural/silero_voice_detector.h"
 #include "platform/neural/streaming_transcriber.h"
-#include "platform/steady_seconds.h"
+#include "platform/system/steady_seconds.h"
 
 namespace velmora {
 

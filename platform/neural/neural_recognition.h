@@ -2,7 +2,7 @@
 
 #include "platform/neural/neural_model_files.h"
 #include "platform/neural/neural_settings.h"
-#include "platform/recognition_worker.h"
+#include "platform/recognition/recognition_worker.h"
 
 namespace velmora {
 

@@ -1,6 +1,6 @@
 #include "platform/neural/neural_speech_recognizer.h"
 
-#include "platform/library_messages.h"
+#include "platform/recognition/library_messages.h"
 #include "platform/neural/neural_recognition.h"
 
 namespace velmora {

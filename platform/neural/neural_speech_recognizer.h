@@ -2,7 +2,7 @@
 
 #include "platform/neural/neural_model_files.h"
 #include "platform/neural/neural_settings.h"
-#include "platform/speech_recognizer.h"
+#include "platform/recognition/speech_recognizer.h"
 
 namespace velmora {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/library_messages.h"
+#include "platform/recognition/library_messages.h"
 
 namespace velmora {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/loaded.h"
+#include "platform/recognition/loaded.h"
 #include "platform/neural/neural_settings.h"
 #include "platform/neural/voice_detector.h"
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/unicode_text.h"
+#include "platform/system/unicode_text.h"
 
 namespace velmora {
 

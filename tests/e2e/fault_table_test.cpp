@@ -22,8 +22,8 @@
 #include <tuple>
 
 #include "tests/support/record_schema.h"
-#include "tests/platform/speech/support/linked_model.h"
-#include "tests/platform/speech/support/recordings.h"
+#include "tests/platform/recognition/support/linked_model.h"
+#include "tests/platform/recognition/support/recordings.h"
 #include "tests/support/sanitizer_build.h"
 #include "tests/support/signal_masks.h"
 #include "tests/support/tool_process.h"

@@ -10,8 +10,8 @@
 
 #include "tests/support/record_schema.h"
 #include "tests/support/tool_process.h"
-#include "tests/platform/speech/support/recordings.h"
-#include "tests/platform/speech/support/word_error_rate.h"
+#include "tests/platform/recognition/support/recordings.h"
+#include "tests/platform/recognition/support/word_error_rate.h"
 #include "tests/support/sanitizer_build.h"
 #include "tests/support/virtual_microphone.h"
 

@@ -7,8 +7,8 @@
 #include <tuple>
 
 #include "tests/support/tool_process.h"
-#include "tests/platform/speech/support/recordings.h"
-#include "tests/platform/speech/support/word_error_rate.h"
+#include "tests/platform/recognition/support/recordings.h"
+#include "tests/platform/recognition/support/word_error_rate.h"
 #include "tests/support/virtual_microphone.h"
 
 namespace velmora::testing {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/speech/feature_parameters.h"
+#include "platform/pocketsphinx/feature_parameters.h"
 #include "tests/fuzz/support/input_file.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "platform/speech/language_model_file.h"
+#include "platform/pocketsphinx/language_model_file.h"
 #include "tests/fuzz/support/input_file.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/locale.h"
-#include "platform/unicode_text.h"
+#include "platform/system/locale.h"
+#include "platform/system/unicode_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // The three variables' values are separated by NUL bytes, as in the

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <span>
 
-#include "platform/speech/model_bytes.h"
+#include "platform/pocketsphinx/model_bytes.h"
 #include "tests/fuzz/support/input_file.h"
 
 namespace {

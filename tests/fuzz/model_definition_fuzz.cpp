@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "platform/speech/model_definition.h"
+#include "platform/pocketsphinx/model_definition.h"
 #include "tests/fuzz/support/input_file.h"
 
 namespace {

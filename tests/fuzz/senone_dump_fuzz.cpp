@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/speech/senone_dump.h"
+#include "platform/pocketsphinx/senone_dump.h"
 #include "tests/fuzz/support/input_file.h"
 
 namespace {

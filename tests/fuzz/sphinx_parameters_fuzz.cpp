@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "platform/speech/sphinx_parameter_file.h"
+#include "platform/pocketsphinx/sphinx_parameter_file.h"
 #include "tests/fuzz/support/input_file.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/speech/transcript.h"
-#include "platform/unicode_text.h"
+#include "platform/pocketsphinx/transcript.h"
+#include "platform/system/unicode_text.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/unicode_text.h"
+#include "platform/system/unicode_text.h"
 
 namespace {
 

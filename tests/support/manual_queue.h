@@ -6,7 +6,7 @@
 #include <memory>
 #include <utility>
 
-#include "platform/main_queue.h"
+#include "platform/system/main_queue.h"
 
 namespace velmora::testing {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/microphone.h"
+#include "platform/audio/microphone.h"
 
 namespace velmora::testing {
 

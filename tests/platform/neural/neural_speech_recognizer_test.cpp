@@ -8,11 +8,11 @@
 #include <fstream>
 #include <iostream>
 
-#include "tests/platform/speech/support/audio_feeder.h"
-#include "tests/platform/speech/support/microphone_audio.h"
-#include "tests/platform/speech/support/recordings.h"
-#include "tests/platform/speech/support/result_log.h"
-#include "tests/platform/speech/support/word_error_rate.h"
+#include "tests/platform/recognition/support/audio_feeder.h"
+#include "tests/platform/recognition/support/microphone_audio.h"
+#include "tests/platform/recognition/support/recordings.h"
+#include "tests/platform/recognition/support/result_log.h"
+#include "tests/platform/recognition/support/word_error_rate.h"
 
 namespace velmora::testing {
 namespace {

@@ -9,9 +9,9 @@
 #include <numbers>
 
 #include "platform/neural/neural_model_files.h"
-#include "tests/platform/speech/support/paragraphs.h"
-#include "tests/platform/speech/support/neural_decoding.h"
-#include "tests/platform/speech/support/word_error_rate.h"
+#include "tests/platform/recognition/support/paragraphs.h"
+#include "tests/platform/recognition/support/neural_decoding.h"
+#include "tests/platform/recognition/support/word_error_rate.h"
 
 namespace velmora::testing {
 namespace {

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace velmora {
+
+// The three parts of an installed pocketsphinx model.
+struct PocketsphinxModelFiles {
+    std::filesystem::path acousticModel;  // directory: mdef, means, variances, ...
+    std::filesystem::path languageModel;
+    std::filesystem::path dictionary;
+};
+
+// The pocketsphinx model of a model folder: `acoustic/` (the acoustic model
+// directory), `language.lm.bin` (the n-gram language model) and
+// `dictionary.dict` (the pronunciation dictionary).
+PocketsphinxModelFiles pocketsphinxModelIn(const std::filesystem::path& folder);
+// Debian's US English model, when it is installed and `identifier` is one of
+// the locales it serves ("en_US", "en-US", "en").
+std::optional<PocketsphinxModelFiles> debianModelFor(const std::string& identifier);
+
+// The most bytes each kind of model file may hold: several times the largest
+// model of its kind, far below what would exhaust memory (Debian's model:
+// feat.params 230 B, mdef 3 MB, means 0.8 MB, sendump 2 MB, language model
+// 27 MB, dictionary 3.3 MB).
+struct ModelFileLimits {
+    std::uint64_t featureParameters = 64 * 1024;
+    std::uint64_t noiseDictionary = 1 << 20;
+    std::uint64_t transitionMatrices = 16 << 20;
+    std::uint64_t modelDefinition = 64 << 20;
+    std::uint64_t gaussians = 256 << 20;       // means, variances
+    std::uint64_t mixtureWeights = 256 << 20;  // sendump, mixture_weights
+    std::uint64_t dictionary = 64 << 20;
+    std::uint64_t languageModel = 512 << 20;
+};
+
+// How far a look at the files goes: their status only (the probe, whether a
+// recognizer is available), or each one opened, as before a load.
+enum class ModelFileLook { status, opened };
+
+// The first part the engine should not read, and why, or none when all pass:
+// each required file (and feat.params when there is one) a regular file we
+// may read, within its limit. The engine ends the process on some missing
+// acoustic files instead of reporting them, blocks on a FIFO and reads a
+// huge file whole, so this runs before every load.
+struct FaultyModelFile {
+    std::filesystem::path path;
+    std::string fault;  // e.g. "is not a regular file"
+};
+std::optional<FaultyModelFile> firstFaultyFile(const PocketsphinxModelFiles& files, ModelFileLook look,
+                                               const ModelFileLimits& limits = {});
+
+}  // namespace velmora

@@ -1,0 +1,93 @@
+#include "platform/pocketsphinx/pocketsphinx_recognition.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "platform/recognition/converted_audio.h"
+#include "platform/pocketsphinx/utterance_segmenter.h"
+
+namespace velmora {
+
+namespace {
+
+// 64 ms at 16 kHz: how often pauses are looked for and partial results made,
+// also when a backlog is taken at once.
+constexpr std::size_t chunkSamples = 1024;
+
+class PocketsphinxRecognition {
+public:
+    PocketsphinxRecognition(RecognitionContext& context, const DecoderSettings& settings)
+        : context_(context), request_(context.request()), settings_(settings) {}
+
+    // True when all audio was decoded and the final result is due.
+    bool decode(UtteranceSegmenter& segmenter);
+
+private:
+    // Runs the second pass when the last chunk ended an utterance.
+    bool reviseEndedUtterance(UtteranceSegmenter& segmenter);
+    bool reportPartial(const UtteranceSegmenter& segmenter, bool isRevision) {
+        return context_.reportPartial(segmenter.transcript().formatted(request_.capitalises()), isRevision);
+    }
+
+    RecognitionContext& context_;
+    RecognitionRequest& request_;
+    const DecoderSettings& settings_;
+};
+
+bool PocketsphinxRecognition::decode(UtteranceSegmenter& segmenter) {
+    ConvertedAudio<std::int16_t> audio(context_);
+    std::vector<std::int16_t> converted;
+
+    while (audio.take(converted)) {
+        for (std::size_t offset = 0; offset < converted.size(); offset += chunkSamples) {
+            if (context_.isCancelled()) return false;
+            const auto length = std::min(chunkSamples, converted.size() - offset);
+            if (!segmenter.process(std::span(converted).subspan(offset, length))) {
+                context_.fail("The speech engine failed while decoding.");
+                return false;
+            }
+            // An utterance that has just ended has its first-pass words now:
+            // no new speech was heard, as with its second pass.
+            if (!reportPartial(segmenter, segmenter.revisionDue())) return false;
+            if (!reviseEndedUtterance(segmenter)) return false;
+        }
+
+        if (audio.ended()) {
+            if (segmenter.finish()) return true;
+            context_.fail("The speech engine failed while finishing the last utterance.");
+            return false;
+        }
+    }
+    return false;
+}
+
+bool PocketsphinxRecognition::reviseEndedUtterance(UtteranceSegmenter& segmenter) {
+    if (!segmenter.revisionDue()) return true;
+    const double appendedBefore = request_.secondsAppended();
+    const bool endedBefore = request_.audioEnded();
+    const auto givesWay = [&] {
+        return context_.isCancelled() || (!endedBefore && request_.audioEnded()) ||
+               request_.secondsAppended() - appendedBefore > settings_.secondPassGivesWayAfterSeconds;
+    };
+    if (!segmenter.reviseEndedUtterance(givesWay)) {
+        if (!context_.isCancelled()) context_.fail("The speech engine failed while decoding.");
+        return false;
+    }
+    return reportPartial(segmenter, true);
+}
+
+}  // namespace
+
+void recognizeWithPocketsphinx(RecognitionContext& context, const PocketsphinxModelFiles& files, const DecoderSettings& settings) {
+    auto loaded = Decoder::load(files, settings);
+    if (!loaded.part) return context.fail(loaded.error);
+    if (context.isCancelled()) return;
+    UtteranceSegmenter segmenter(std::move(loaded.part), settings);
+    if (!segmenter.start()) return context.fail("The speech engine could not start decoding.");
+    if (!PocketsphinxRecognition(context, settings).decode(segmenter)) return;
+    const auto text = segmenter.transcript().formatted(context.request().capitalises());
+    context.deliver(RecognitionResult{{text}, true}, std::nullopt);
+}
+
+}  // namespace velmora

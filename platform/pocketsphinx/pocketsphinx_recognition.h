@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/recognition/recognition_worker.h"
+#include "platform/pocketsphinx/decoder_settings.h"
+#include "platform/pocketsphinx/pocketsphinx_model_files.h"
+
+namespace velmora {
+
+// Recognises the context's request with pocketsphinx, on the task's worker
+// thread: loads the model, decodes the audio as it comes, reports partial
+// results and ends with one final result or one error.
+void recognizeWithPocketsphinx(RecognitionContext& context, const PocketsphinxModelFiles& files, const DecoderSettings& settings);
+
+}  // namespace velmora

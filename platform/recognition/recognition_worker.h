@@ -1,0 +1,59 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/recognition/partial_stabilizer.h"
+#include "platform/recognition/speech_recognizer.h"
+
+namespace velmora {
+
+// What an engine's recognition body sees of its task, on the task's own
+// thread: the request, and the one way out for results and errors.
+class RecognitionContext {
+public:
+    virtual ~RecognitionContext() = default;
+    virtual RecognitionRequest& request() = 0;
+    virtual bool isCancelled() const = 0;
+    // False once cancelled: nothing is delivered then, and the body stops.
+    virtual bool deliver(std::optional<RecognitionResult> result, std::optional<RecognitionError> error) = 0;
+    void fail(std::string description) { deliver(std::nullopt, RecognitionError{std::move(description)}); }
+    // A partial result with the whole transcript, after every decode, changed
+    // or not: whether it changed is the receiver's call. `isRevision` when
+    // the decode only revised an utterance that had ended. The words the
+    // decodes have not settled on yet are held back (`PartialStabilizer`).
+    bool reportPartial(std::string_view text, bool isRevision);
+
+private:
+    PartialStabilizer stabilizer_;
+};
+
+// A recognition task that runs an engine's body on a worker thread of its
+// own, which also loads the model, so starting a task costs the caller
+// nothing. Audio appended while the model loads waits in the request.
+//
+// The body runs inside an EngineExitTrap: an engine that calls exit() on the
+// worker is reported as a failed load, and the worker is parked for good.
+class WorkerRecognitionTask final : public RecognitionTask {
+public:
+    using Body = std::function<void(RecognitionContext&)>;
+
+    WorkerRecognitionTask(std::shared_ptr<RecognitionRequest> request, RecognitionHandler handler, Body body);
+    ~WorkerRecognitionTask() override;
+    WorkerRecognitionTask(const WorkerRecognitionTask&) = delete;
+    WorkerRecognitionTask& operator=(const WorkerRecognitionTask&) = delete;
+
+    void cancel() override;
+
+private:
+    struct Work;
+
+    // Shared with the worker, which may outlive this object when the last
+    // reference to the task is dropped inside the handler.
+    std::shared_ptr<Work> work_;
+    std::thread worker_;
+};
+
+}  // namespace velmora

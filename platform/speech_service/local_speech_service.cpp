@@ -1,0 +1,30 @@
+#include "platform/speech_service/local_speech_service.h"
+
+#include "platform/neural/neural_speech_recognizer.h"
+#include "platform/pocketsphinx/pocketsphinx_speech_recognizer.h"
+
+namespace velmora {
+
+namespace {
+
+struct RecognizerFor {
+    std::shared_ptr<SpeechRecognizer> operator()(NeuralModelFiles files) const {
+        return std::make_shared<NeuralSpeechRecognizer>(std::move(files));
+    }
+    std::shared_ptr<SpeechRecognizer> operator()(PocketsphinxModelFiles files) const {
+        return std::make_shared<PocketsphinxSpeechRecognizer>(std::move(files));
+    }
+};
+
+}  // namespace
+
+LocalSpeechService::LocalSpeechService(std::vector<std::filesystem::path> dataDirectories)
+    : locator_(std::move(dataDirectories)) {}
+
+std::shared_ptr<SpeechRecognizer> LocalSpeechService::recognizer(const Locale& locale) {
+    auto model = locator_.locate(locale.identifier);
+    if (!model) return nullptr;
+    return std::visit(RecognizerFor{}, std::move(*model));
+}
+
+}  // namespace velmora

@@ -1,0 +1,88 @@
+#include "platform/pocketsphinx/transcript.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace velmora::testing {
+namespace {
+
+struct TranscriptCase {
+    std::string name;
+    std::vector<std::string> finishedUtterances;
+    std::string current;
+    bool capitalised;
+    std::string expected;
+
+    friend void PrintTo(const TranscriptCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class TranscriptFormatting : public ::testing::TestWithParam<TranscriptCase> {};
+
+TEST_P(TranscriptFormatting, GivesPlainWords) {
+    const auto& param = GetParam();
+    Transcript transcript;
+    for (const auto& utterance : param.finishedUtterances) {
+        transcript.setCurrent(utterance);
+        transcript.finishCurrent(utterance);
+    }
+    transcript.setCurrent(param.current);
+    EXPECT_EQ(transcript.formatted(param.capitalised), param.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TranscriptFormatting,
+    ::testing::Values(
+        TranscriptCase{"SilenceAndNoiseTokensDropped", {}, "<s> go <sil> forward [NOISE] ++BREATH++ ten +NSN+ </s>",
+                       false, "go forward ten"},
+        TranscriptCase{"PronunciationVariantsStripped", {}, "read(2) the(3) book", false, "read the book"},
+        TranscriptCase{"FillerVariantsDropped", {}, "go ++BREATH++(2) [NOISE](3) +NSN+(2) ten", false, "go ten"},
+        TranscriptCase{"OnlyDigitsMakeAVariant", {}, "a(b) (2) c()", false, "a(b) (2) c()"},
+        TranscriptCase{"WhiteSpaceCollapsed", {}, "  go \t forward\n ten  ", false, "go forward ten"},
+        TranscriptCase{"NothingButFillers", {"<sil> [NOISE]"}, "<s> </s>", true, ""},
+        TranscriptCase{"UtterancesJoinedWithOneSpace", {"go forward", "<sil>", "ten"}, "meters", false,
+                       "go forward ten meters"},
+        TranscriptCase{"EmptyCurrentUtterance", {"go forward"}, "", false, "go forward"},
+        TranscriptCase{"NoCapitalsUnlessAsked", {}, "i think i'm here", false, "i think i'm here"},
+        TranscriptCase{"PronounAndContractionsCapitalised", {"i said"}, "i'm sure i've seen i'll go i'd it is", true,
+                       "I said I'm sure I've seen I'll go I'd it is"},
+        TranscriptCase{"FirstLetterCapitalised", {"island"}, "ice", true, "Island ice"},
+        TranscriptCase{"WordsStartingWithIUntouched", {}, "if it is ice", true, "If it is ice"},
+        TranscriptCase{"NonAsciiFirstLetter", {}, "élan vital", true, "Élan vital"},
+        TranscriptCase{"Latin1WordMadeValid", {"caf\xE9"}, "cr\xE8me", false, "caf\xEF\xBF\xBD cr\xEF\xBF\xBDme"}),
+    [](const auto& info) { return info.param.name; });
+
+// The second pass replaces the words of the utterance that just ended and
+// nothing else: not the utterances before it, not the one in progress.
+struct RevisionCase {
+    std::string name;
+    std::vector<std::string> finishedUtterances;
+    std::string revision;
+    std::string expected;
+
+    friend void PrintTo(const RevisionCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class TranscriptRevision : public ::testing::TestWithParam<RevisionCase> {};
+
+TEST_P(TranscriptRevision, ReplacesTheLastFinishedUtteranceOnly) {
+    const auto& param = GetParam();
+    Transcript transcript;
+    for (const auto& utterance : param.finishedUtterances) transcript.finishCurrent(utterance);
+    transcript.reviseLastFinished(param.revision);
+    transcript.setCurrent("and on");
+    EXPECT_EQ(transcript.formatted(false), param.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TranscriptRevision,
+    ::testing::Values(
+        RevisionCase{"WordsReplaced", {"go forward", "ten meatus"}, "<s> ten meters </s>", "go forward ten meters and on"},
+        RevisionCase{"WordsRemoved", {"go forward", "ten"}, "<sil>", "go forward and on"},
+        RevisionCase{"WordsGivenToAnUtteranceThatHadNone", {"go forward", "[NOISE]"}, "ten", "go forward ten and on"},
+        RevisionCase{"OnlyUtterance", {"ten meatus"}, "ten meters", "ten meters and on"}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace velmora::testing

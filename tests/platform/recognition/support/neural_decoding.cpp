@@ -1,0 +1,37 @@
+#include "tests/platform/recognition/support/neural_decoding.h"
+
+#include "platform/recognition/library_messages.h"
+#include "platform/neural/faint_audio_gate.h"
+#include "platform/neural/silero_voice_detector.h"
+#include "platform/neural/streaming_transcriber.h"
+
+namespace velmora::testing {
+
+NeuralDecoding::NeuralDecoding(const NeuralModelFiles& files, const NeuralSettings& settings)
+    : files_(files), settings_(settings) {
+    silenceLibraryMessages();
+    decoder_ = MoonshineDecoder::load(files, settings).part;
+}
+
+std::string NeuralDecoding::streamed(std::span<const float> samples) {
+    auto detector = SileroVoiceDetector::load(files_.voiceActivity, settings_);
+    if (!detector.part) return "(failed)";
+    FaintAudioGate gate(*detector.part, settings_.faintAudioFloor);
+    double clock = 0;
+    StreamingTranscriber transcriber(*decoder_, gate, settings_, [&] { return clock; },
+                                     [](const std::string&, bool) { return true; });
+    constexpr std::size_t piece = StreamingTranscriber::sampleRate / 10;
+    for (std::size_t at = 0; at < samples.size(); at += piece) {
+        clock += 0.1;
+        if (!transcriber.process(samples.subspan(at, std::min(piece, samples.size() - at)))) return "(failed)";
+        if (!transcriber.decodeOpenUtteranceIfDue()) return "(failed)";
+    }
+    if (!transcriber.finish()) return "(failed)";
+    return transcriber.transcript();
+}
+
+std::string NeuralDecoding::whole(std::span<const float> samples) {
+    return decoder_->decode(samples).value_or("(failed)");
+}
+
+}  // namespace velmora::testing

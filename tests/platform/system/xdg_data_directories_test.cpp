@@ -1,0 +1,43 @@
+#include "platform/system/xdg_data_directories.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace velmora::testing {
+namespace {
+
+struct XdgCase {
+    std::string name;
+    const char* dataHome;
+    const char* home;
+    const char* dataDirs;
+    std::vector<std::filesystem::path> expected;
+
+    friend void PrintTo(const XdgCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class XdgDataDirectories : public ::testing::TestWithParam<XdgCase> {};
+
+TEST_P(XdgDataDirectories, ListsDataHomeFirstThenDataDirs) {
+    const auto& param = GetParam();
+    EXPECT_EQ(xdgDataDirectories(param.dataHome, param.home, param.dataDirs), param.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, XdgDataDirectories,
+    ::testing::Values(
+        XdgCase{"AllSet", "/data", "/home/u", "/a:/b", {"/data", "/a", "/b"}},
+        XdgCase{"DataHomeDefaultsUnderHome", nullptr, "/home/u", "/a", {"/home/u/.local/share", "/a"}},
+        XdgCase{"EmptyDataHomeIsUnset", "", "/home/u", "/a", {"/home/u/.local/share", "/a"}},
+        XdgCase{"RelativeDataHomeIgnored", "data", "/home/u", "/a", {"/home/u/.local/share", "/a"}},
+        XdgCase{"NoHomeAtAll", nullptr, nullptr, "/a", {"/a"}},
+        XdgCase{"DataDirsDefault", "/data", nullptr, nullptr, {"/data", "/usr/local/share", "/usr/share"}},
+        XdgCase{"EmptyDataDirsIsUnset", "/data", nullptr, "", {"/data", "/usr/local/share", "/usr/share"}},
+        XdgCase{"EmptyAndRelativeEntriesSkipped", "/data", nullptr, "/a::rel:/b:", {"/data", "/a", "/b"}},
+        XdgCase{"RelativeFirstEntrySkipped", "/data", nullptr, "rel:/b", {"/data", "/b"}}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace velmora::testing
