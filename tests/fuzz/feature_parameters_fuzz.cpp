@@ -50,23 +50,16 @@ void check(const std::filesystem::path& path, std::string_view text, bool mustAc
     }
 }
 
-velmora::fuzzing::InputFile& input() {
-    static velmora::fuzzing::InputFile file;
-    return file;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    for (const char* path : {"/usr/share/pocketsphinx/model/en-us/en-us/feat.params",
-                             "/usr/share/pocketsphinx/test/data/an4_ci_cont/feat.params",
-                             "/usr/share/pocketsphinx/test/data/tidigits/hmm/feat.params"}) {
-        check(path, velmora::fuzzing::contentsOf(path), true);
-    }
+    velmora::fuzzing::checkRealFiles(check, {"/usr/share/pocketsphinx/model/en-us/en-us/feat.params",
+                                             "/usr/share/pocketsphinx/test/data/an4_ci_cont/feat.params",
+                                             "/usr/share/pocketsphinx/test/data/tidigits/hmm/feat.params"});
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    check(input().holding(data, size), std::string_view(reinterpret_cast<const char*>(data), size), false);
+    velmora::fuzzing::checkInput(check, data, size);
     return 0;
 }

@@ -31,24 +31,17 @@ void check(const std::filesystem::path& path, std::string_view bytes, bool mustA
     if (static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '\0')) < unigrams) std::abort();
 }
 
-velmora::fuzzing::InputFile& input() {
-    static velmora::fuzzing::InputFile file;
-    return file;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    for (const char* path : {"/usr/share/pocketsphinx/model/en-us/en-us.lm.bin",
-                             "/usr/share/pocketsphinx/model/en-us/en-us-phone.lm.bin",
-                             "/usr/share/pocketsphinx/test/data/turtle.lm.bin",
-                             "/usr/share/pocketsphinx/test/data/tidigits/lm/tidigits.lm.bin"}) {
-        check(path, velmora::fuzzing::contentsOf(path), true);
-    }
+    velmora::fuzzing::checkRealFiles(check, {"/usr/share/pocketsphinx/model/en-us/en-us.lm.bin",
+                                             "/usr/share/pocketsphinx/model/en-us/en-us-phone.lm.bin",
+                                             "/usr/share/pocketsphinx/test/data/turtle.lm.bin",
+                                             "/usr/share/pocketsphinx/test/data/tidigits/lm/tidigits.lm.bin"});
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    check(input().holding(data, size), std::string_view(reinterpret_cast<const char*>(data), size), false);
+    velmora::fuzzing::checkInput(check, data, size);
     return 0;
 }

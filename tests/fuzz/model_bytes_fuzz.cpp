@@ -12,11 +12,6 @@
 
 namespace {
 
-velmora::fuzzing::InputFile& input() {
-    static velmora::fuzzing::InputFile file;
-    return file;
-}
-
 bool same(std::span<const std::uint8_t> a, const std::uint8_t* b) {
     return a.empty() || std::memcmp(a.data(), b, a.size()) == 0;
 }
@@ -59,7 +54,7 @@ void checkCursor(std::span<const std::uint8_t> operations, std::span<const std::
 }
 
 void checkFile(std::uint64_t offset, std::size_t length, std::span<const std::uint8_t> bytes) {
-    const auto& path = input().holding(bytes.data(), bytes.size());
+    const auto& path = velmora::fuzzing::scratchInput().holding(bytes.data(), bytes.size());
     if (velmora::fileSize(path) != bytes.size()) std::abort();
     const auto part = velmora::readFilePart(path, offset, length);
     if (!part) std::abort();

@@ -47,26 +47,16 @@ void check(const std::filesystem::path& path, std::string_view bytes, bool mustA
     }
 }
 
-void checkReal(const char* path) {
-    const auto bytes = velmora::fuzzing::contentsOf(path);
-    check(path, bytes, true);
-}
-
-velmora::fuzzing::InputFile& input() {
-    static velmora::fuzzing::InputFile file;
-    return file;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    checkReal("/usr/share/pocketsphinx/model/en-us/en-us/mdef");
-    checkReal("/usr/share/pocketsphinx/test/data/an4_ci_cont/mdef");
-    checkReal("/usr/share/pocketsphinx/test/data/tidigits/hmm/mdef");
+    velmora::fuzzing::checkRealFiles(check, {"/usr/share/pocketsphinx/model/en-us/en-us/mdef",
+                                             "/usr/share/pocketsphinx/test/data/an4_ci_cont/mdef",
+                                             "/usr/share/pocketsphinx/test/data/tidigits/hmm/mdef"});
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    check(input().holding(data, size), std::string_view(reinterpret_cast<const char*>(data), size), false);
+    velmora::fuzzing::checkInput(check, data, size);
     return 0;
 }

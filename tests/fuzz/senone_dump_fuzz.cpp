@@ -24,11 +24,6 @@ void check(const std::filesystem::path& path, std::size_t size, const velmora::S
     if (2 * std::uint64_t(size) < weights) std::abort();
 }
 
-velmora::fuzzing::InputFile& input() {
-    static velmora::fuzzing::InputFile file;
-    return file;
-}
-
 std::int32_t number16(const std::uint8_t* bytes) { return bytes[0] | bytes[1] << 8; }
 
 }  // namespace
@@ -44,6 +39,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 6) return 0;
     const velmora::SenoneDumpShape shape{number16(data), number16(data + 2), number16(data + 4)};
-    check(input().holding(data + 6, size - 6), size - 6, shape, false);
+    check(velmora::fuzzing::scratchInput().holding(data + 6, size - 6), size - 6, shape, false);
     return 0;
 }

@@ -43,11 +43,6 @@ void check(const std::filesystem::path& path, std::size_t size, ParameterLayout 
     if (size < 4 + 4 * (checked.facts->dimensions.size() + 1) + 4 * values) std::abort();
 }
 
-velmora::fuzzing::InputFile& input() {
-    static velmora::fuzzing::InputFile file;
-    return file;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -67,6 +62,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const auto layout = data[0] % 2 == 0 ? ParameterLayout::gaussians : ParameterLayout::threeDimensions;
-    check(input().holding(data + 1, size - 1), size - 1, layout, false);
+    check(velmora::fuzzing::scratchInput().holding(data + 1, size - 1), size - 1, layout, false);
     return 0;
 }

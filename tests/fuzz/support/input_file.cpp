@@ -32,10 +32,23 @@ const std::filesystem::path& InputFile::holding(const std::uint8_t* data, std::s
     return path_;
 }
 
+InputFile& scratchInput() {
+    static InputFile file;
+    return file;
+}
+
 std::string contentsOf(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) std::abort();
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void checkRealFiles(FileCheck check, std::initializer_list<const char*> paths) {
+    for (const char* path : paths) check(path, contentsOf(path), true);
+}
+
+void checkInput(FileCheck check, const std::uint8_t* data, std::size_t size) {
+    check(scratchInput().holding(data, size), std::string_view(reinterpret_cast<const char*>(data), size), false);
 }
 
 }  // namespace velmora::fuzzing
