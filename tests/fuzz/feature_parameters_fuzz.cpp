@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/pocketsphinx/feature_parameters.h"
-#include "tests/fuzz/support/input_file.h"
+#include "tests/fuzz/support/file_check_target.h"
 
 namespace {
 
@@ -31,7 +31,11 @@ std::vector<std::string_view> words(std::string_view text) {
     return result;
 }
 
-void check(const std::filesystem::path& path, std::string_view text, bool mustAccept) {
+}  // namespace
+
+namespace velmora::fuzzing {
+
+void checkFile(const std::filesystem::path& path, std::string_view text, bool mustAccept) {
     const auto checked = velmora::readFeatureParameters(path);
     if (!checked.facts) {
         if (mustAccept || checked.fault.empty()) std::abort();
@@ -50,16 +54,10 @@ void check(const std::filesystem::path& path, std::string_view text, bool mustAc
     }
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    velmora::fuzzing::checkRealFiles(check, {"/usr/share/pocketsphinx/model/en-us/en-us/feat.params",
-                                             "/usr/share/pocketsphinx/test/data/an4_ci_cont/feat.params",
-                                             "/usr/share/pocketsphinx/test/data/tidigits/hmm/feat.params"});
-    return 0;
+std::vector<std::filesystem::path> realFiles() {
+    return {"/usr/share/pocketsphinx/model/en-us/en-us/feat.params",
+            "/usr/share/pocketsphinx/test/data/an4_ci_cont/feat.params",
+            "/usr/share/pocketsphinx/test/data/tidigits/hmm/feat.params"};
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    velmora::fuzzing::checkInput(check, data, size);
-    return 0;
-}
+}  // namespace velmora::fuzzing

@@ -8,15 +8,20 @@
 #include <cstring>
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
 #include "platform/pocketsphinx/language_model_file.h"
-#include "tests/fuzz/support/input_file.h"
+#include "tests/fuzz/support/file_check_target.h"
 
 namespace {
 
 constexpr std::string_view header = "Trie Language Model";
 
-void check(const std::filesystem::path& path, std::string_view bytes, bool mustAccept) {
+}  // namespace
+
+namespace velmora::fuzzing {
+
+void checkFile(const std::filesystem::path& path, std::string_view bytes, bool mustAccept) {
     const auto fault = velmora::languageModelFault(path);
     if (!fault.empty()) {
         if (mustAccept) std::abort();
@@ -31,17 +36,11 @@ void check(const std::filesystem::path& path, std::string_view bytes, bool mustA
     if (static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '\0')) < unigrams) std::abort();
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    velmora::fuzzing::checkRealFiles(check, {"/usr/share/pocketsphinx/model/en-us/en-us.lm.bin",
-                                             "/usr/share/pocketsphinx/model/en-us/en-us-phone.lm.bin",
-                                             "/usr/share/pocketsphinx/test/data/turtle.lm.bin",
-                                             "/usr/share/pocketsphinx/test/data/tidigits/lm/tidigits.lm.bin"});
-    return 0;
+std::vector<std::filesystem::path> realFiles() {
+    return {"/usr/share/pocketsphinx/model/en-us/en-us.lm.bin",
+            "/usr/share/pocketsphinx/model/en-us/en-us-phone.lm.bin",
+            "/usr/share/pocketsphinx/test/data/turtle.lm.bin",
+            "/usr/share/pocketsphinx/test/data/tidigits/lm/tidigits.lm.bin"};
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    velmora::fuzzing::checkInput(check, data, size);
-    return 0;
-}
+}  // namespace velmora::fuzzing

@@ -8,13 +8,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
 #include "platform/pocketsphinx/model_definition.h"
-#include "tests/fuzz/support/input_file.h"
+#include "tests/fuzz/support/file_check_target.h"
 
-namespace {
+namespace velmora::fuzzing {
 
-void check(const std::filesystem::path& path, std::string_view bytes, bool mustAccept) {
+void checkFile(const std::filesystem::path& path, std::string_view bytes, bool mustAccept) {
     const auto checked = velmora::readModelDefinition(path);
     if (!checked.facts) {
         if (mustAccept || checked.fault.empty()) std::abort();
@@ -47,16 +48,10 @@ void check(const std::filesystem::path& path, std::string_view bytes, bool mustA
     }
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    velmora::fuzzing::checkRealFiles(check, {"/usr/share/pocketsphinx/model/en-us/en-us/mdef",
-                                             "/usr/share/pocketsphinx/test/data/an4_ci_cont/mdef",
-                                             "/usr/share/pocketsphinx/test/data/tidigits/hmm/mdef"});
-    return 0;
+std::vector<std::filesystem::path> realFiles() {
+    return {"/usr/share/pocketsphinx/model/en-us/en-us/mdef",
+            "/usr/share/pocketsphinx/test/data/an4_ci_cont/mdef",
+            "/usr/share/pocketsphinx/test/data/tidigits/hmm/mdef"};
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    velmora::fuzzing::checkInput(check, data, size);
-    return 0;
-}
+}  // namespace velmora::fuzzing

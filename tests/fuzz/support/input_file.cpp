@@ -43,12 +43,4 @@ std::string contentsOf(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void checkRealFiles(FileCheck check, std::initializer_list<const char*> paths) {
-    for (const char* path : paths) check(path, contentsOf(path), true);
-}
-
-void checkInput(FileCheck check, const std::uint8_t* data, std::size_t size) {
-    check(scratchInput().holding(data, size), std::string_view(reinterpret_cast<const char*>(data), size), false);
-}
-
 }  // namespace velmora::fuzzing

@@ -3,9 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <initializer_list>
 #include <string>
-#include <string_view>
 
 namespace velmora::fuzzing {
 
@@ -31,15 +29,5 @@ InputFile& scratchInput();
 
 // The file's bytes, or aborts: the real files a target must accept.
 std::string contentsOf(const std::filesystem::path& path);
-
-// A target's check of a file reader: aborts when the reader refuses a file it
-// must accept, or accepts bytes that break what it promises.
-using FileCheck = void (*)(const std::filesystem::path& path, std::string_view bytes, bool mustAccept);
-
-// Runs the check on real files, each of which must be accepted.
-void checkRealFiles(FileCheck check, std::initializer_list<const char*> paths);
-
-// Runs the check on one fuzz input, held in the scratch file.
-void checkInput(FileCheck check, const std::uint8_t* data, std::size_t size);
 
 }  // namespace velmora::fuzzing
