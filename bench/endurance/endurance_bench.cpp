@@ -6,23 +6,23 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <unistd.h>
-
-#include "tests/support/tool_process.h"
+#include "bench/support/bench_program.h"
+#include "bench/support/median.h"
+#include "bench/support/process_usage.h"
 #include "tests/platform/recognition/support/recordings.h"
+#include "tests/support/tool_process.h"
 #include "tests/support/virtual_microphone.h"
 
 using namespace std::chrono_literals;
+using velmora::bench::cpuSecondsOf;
 using velmora::testing::librivoxRecording;
 using velmora::testing::ToolProcess;
 using velmora::testing::VirtualMicrophone;
@@ -46,21 +46,6 @@ std::string statusField(pid_t pid, const std::string& name) {
     return "0";
 }
 
-// User and system CPU time so far, in seconds.
-double cpuSeconds(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    // Fields after the command name, which may hold spaces and ends at the last ')'.
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    double ticks = 0;
-    for (int index = 3; fields >> field; ++index) {
-        if (index == 14 || index == 15) ticks += std::stod(field);
-        if (index == 15) break;
-    }
-    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
 long openFiles(pid_t pid) {
     std::error_code error;
     long count = 0;
@@ -71,20 +56,12 @@ long openFiles(pid_t pid) {
     return count;
 }
 
-double medianOf(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int minutes = argc > 1 ? std::atoi(argv[1]) : 60;
+    const int minutes = velmora::bench::countArgument(argc, argv, 60);
     VirtualMicrophone microphone;
-    if (!microphone.started()) {
-        std::fprintf(stderr, "the virtual microphone did not start\n");
-        return 1;
-    }
+    if (!velmora::bench::microphoneStarted(microphone)) return 1;
     ToolProcess tool({}, microphone.environment());
     if (tool.readLine(30s) != R"({"type":"ready"})") {
         std::fprintf(stderr, "no \"ready\"\n");
@@ -117,11 +94,11 @@ int main(int argc, char** argv) {
     });
 
     std::vector<Sample> samples;
-    double lastCpu = cpuSeconds(pid);
+    double lastCpu = cpuSecondsOf(pid);
     auto lastTime = Clock::now();
     for (int minute = 1; minute <= minutes; ++minute) {
         std::this_thread::sleep_until(start + std::chrono::minutes(minute));
-        const double cpu = cpuSeconds(pid);
+        const double cpu = cpuSecondsOf(pid);
         const auto now = Clock::now();
         samples.push_back({std::chrono::duration<double, std::ratio<60>>(now - start).count(),
                            std::stod(statusField(pid, "VmRSS")) / 1024.0,
@@ -162,7 +139,7 @@ int main(int argc, char** argv) {
         minThreads = std::min(minThreads, s.threads);
         maxThreads = std::max(maxThreads, s.threads);
     }
-    std::printf("%-44s %10.3f\n", "CPU share of one core (median minute)", medianOf(shares));
+    std::printf("%-44s %10.3f\n", "CPU share of one core (median minute)", velmora::bench::median(shares));
     std::printf("%-44s %6ld-%-3ld\n", "open files (fewest-most)", minFiles, maxFiles);
     std::printf("%-44s %6ld-%-3ld\n", "threads (fewest-most)", minThreads, maxThreads);
     std::lock_guard lock(finalMutex);

@@ -13,16 +13,16 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <future>
-#include <iterator>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench/live/trimmed_speech.h"
+#include "bench/support/bench_program.h"
+#include "bench/support/median.h"
+#include "bench/support/process_usage.h"
 #include "tests/platform/recognition/support/linked_model.h"
 #include "tests/platform/recognition/support/paragraphs.h"
 #include "tests/platform/recognition/support/recordings.h"
@@ -32,6 +32,8 @@
 #include "tests/support/virtual_microphone.h"
 
 using namespace std::chrono_literals;
+using velmora::bench::cpuSecondsOf;
+using velmora::bench::median;
 using velmora::bench::TrimmedSpeech;
 using velmora::testing::ToolProcess;
 using velmora::testing::VirtualMicrophone;
@@ -83,19 +85,6 @@ void measureEnd(ToolProcess& tool, Run& run, Clock::time_point start) {
                      static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     run.wallSeconds = secondsBetween(start, Clock::now());
     run.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
-// The tool's CPU time so far, user and system, from /proc.
-double cpuSecondsOf(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    const std::string stat{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    // Fields after the command name, which may hold spaces: state is the 3rd, utime the 14th.
-    std::istringstream fields(stat.substr(std::min(stat.size(), stat.rfind(')') + 1)));
-    std::string field;
-    double utime = 0, stime = 0;
-    for (int i = 3; i <= 13 && fields >> field; ++i) {}
-    fields >> utime >> stime;
-    return (utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // An engine as the tool picks it: by the model folder its environment finds.
@@ -173,13 +162,6 @@ Run dictate(const VirtualMicrophone& microphone, const Engine& engine, const Tri
     }
     measureEnd(tool, run, start);
     return run;
-}
-
-double median(std::vector<double> values) {
-    values.erase(std::remove_if(values.begin(), values.end(), [](double v) { return std::isnan(v); }), values.end());
-    if (values.empty()) return nothing;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 double worst(const std::vector<double>& values) {
@@ -371,10 +353,7 @@ void printSideBySide(const std::vector<Engine>& engines, const std::vector<Total
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     VirtualMicrophone microphone;
-    if (!microphone.started()) {
-        std::printf("the virtual microphone did not start\n");
-        return 1;
-    }
+    if (!velmora::bench::microphoneStarted(microphone)) return 1;
     char pattern[] = "/tmp/velmora-live-bench-XXXXXX";
     const std::filesystem::path folder = ::mkdtemp(pattern);
     // The recordings, then the paragraphs: speech with the pauses of someone

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/bench_program.h"
 #include "tests/support/signal_masks.h"
 #include "tests/support/tool_process.h"
 #include "tests/support/virtual_microphone.h"
@@ -85,12 +86,9 @@ double quantile(std::vector<double> values, double q) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::atoi(argv[1]) : 50;
+    const int runs = velmora::bench::countArgument(argc, argv, 50);
     VirtualMicrophone microphone;
-    if (!microphone.started()) {
-        std::fprintf(stderr, "the virtual microphone did not start\n");
-        return 1;
-    }
+    if (!velmora::bench::microphoneStarted(microphone)) return 1;
 
     std::vector<double> held, installed, ready;
     for (int i = 0; i < runs; ++i) {
