@@ -8,6 +8,17 @@
 namespace velmora::testing {
 namespace {
 
+// A transcript whose utterances have ended, each first in progress, as the
+// engine reports them.
+Transcript withFinished(const std::vector<std::string>& utterances) {
+    Transcript transcript;
+    for (const auto& utterance : utterances) {
+        transcript.setCurrent(utterance);
+        transcript.finishCurrent(utterance);
+    }
+    return transcript;
+}
+
 struct TranscriptCase {
     std::string name;
     std::vector<std::string> finishedUtterances;
@@ -22,11 +33,7 @@ class TranscriptFormatting : public ::testing::TestWithParam<TranscriptCase> {};
 
 TEST_P(TranscriptFormatting, GivesPlainWords) {
     const auto& param = GetParam();
-    Transcript transcript;
-    for (const auto& utterance : param.finishedUtterances) {
-        transcript.setCurrent(utterance);
-        transcript.finishCurrent(utterance);
-    }
+    Transcript transcript = withFinished(param.finishedUtterances);
     transcript.setCurrent(param.current);
     EXPECT_EQ(transcript.formatted(param.capitalised), param.expected);
 }
@@ -68,8 +75,7 @@ class TranscriptRevision : public ::testing::TestWithParam<RevisionCase> {};
 
 TEST_P(TranscriptRevision, ReplacesTheLastFinishedUtteranceOnly) {
     const auto& param = GetParam();
-    Transcript transcript;
-    for (const auto& utterance : param.finishedUtterances) transcript.finishCurrent(utterance);
+    Transcript transcript = withFinished(param.finishedUtterances);
     transcript.reviseLastFinished(param.revision);
     transcript.setCurrent("and on");
     EXPECT_EQ(transcript.formatted(false), param.expected);
