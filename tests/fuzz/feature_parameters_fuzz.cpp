@@ -11,6 +11,7 @@
 
 #include "platform/pocketsphinx/feature_parameters.h"
 #include "tests/fuzz/support/file_check_target.h"
+#include "tests/fuzz/support/refusal.h"
 
 namespace {
 
@@ -37,10 +38,7 @@ namespace velmora::fuzzing {
 
 void checkFile(const std::filesystem::path& path, std::string_view text, bool mustAccept) {
     const auto checked = velmora::readFeatureParameters(path);
-    if (!checked.facts) {
-        if (mustAccept || checked.fault.empty()) std::abort();
-        return;
-    }
+    if (velmora::fuzzing::refused(checked, mustAccept)) return;
     if (text.find('\0') != std::string_view::npos) std::abort();
     const auto parts = words(text);
     if (parts.size() % 2 != 0) std::abort();

@@ -12,6 +12,7 @@
 
 #include "platform/pocketsphinx/language_model_file.h"
 #include "tests/fuzz/support/file_check_target.h"
+#include "tests/fuzz/support/refusal.h"
 
 namespace {
 
@@ -22,11 +23,7 @@ constexpr std::string_view header = "Trie Language Model";
 namespace velmora::fuzzing {
 
 void checkFile(const std::filesystem::path& path, std::string_view bytes, bool mustAccept) {
-    const auto fault = velmora::languageModelFault(path);
-    if (!fault.empty()) {
-        if (mustAccept) std::abort();
-        return;
-    }
+    if (velmora::fuzzing::refused(velmora::languageModelFault(path), mustAccept)) return;
     if (!bytes.starts_with(header) || bytes.size() < header.size() + 5) std::abort();
     const auto order = static_cast<unsigned char>(bytes[header.size()]);
     if (order < 1 || order > 3) std::abort();

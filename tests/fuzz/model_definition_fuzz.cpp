@@ -12,15 +12,13 @@
 
 #include "platform/pocketsphinx/model_definition.h"
 #include "tests/fuzz/support/file_check_target.h"
+#include "tests/fuzz/support/refusal.h"
 
 namespace velmora::fuzzing {
 
 void checkFile(const std::filesystem::path& path, std::string_view bytes, bool mustAccept) {
     const auto checked = velmora::readModelDefinition(path);
-    if (!checked.facts) {
-        if (mustAccept || checked.fault.empty()) std::abort();
-        return;
-    }
+    if (velmora::fuzzing::refused(checked, mustAccept)) return;
     const auto& facts = *checked.facts;
     if (facts.basePhones.empty() || facts.phones < static_cast<std::int64_t>(facts.basePhones.size())) std::abort();
     for (std::size_t i = 1; i < facts.basePhones.size(); ++i) {

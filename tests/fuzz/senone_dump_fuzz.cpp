@@ -9,16 +9,13 @@
 
 #include "platform/pocketsphinx/senone_dump.h"
 #include "tests/fuzz/support/input_file.h"
+#include "tests/fuzz/support/refusal.h"
 
 namespace {
 
 void check(const std::filesystem::path& path, std::size_t size, const velmora::SenoneDumpShape& shape,
            bool mustAccept) {
-    const auto fault = velmora::senoneDumpFault(path, shape);
-    if (!fault.empty()) {
-        if (mustAccept) std::abort();
-        return;
-    }
+    if (velmora::fuzzing::refused(velmora::senoneDumpFault(path, shape), mustAccept)) return;
     const std::uint64_t weights = std::uint64_t(shape.streams) * std::uint64_t(shape.densities) *
                                   std::uint64_t(shape.senones);
     if (2 * std::uint64_t(size) < weights) std::abort();

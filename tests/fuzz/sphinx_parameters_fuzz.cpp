@@ -10,6 +10,7 @@
 
 #include "platform/pocketsphinx/sphinx_parameter_file.h"
 #include "tests/fuzz/support/input_file.h"
+#include "tests/fuzz/support/refusal.h"
 
 namespace {
 
@@ -30,10 +31,7 @@ std::uint64_t valuesOf(const std::vector<std::int32_t>& counts, ParameterLayout 
 
 void check(const std::filesystem::path& path, std::size_t size, ParameterLayout layout, bool mustAccept) {
     const auto checked = velmora::readSphinxParameters(path, layout, velmora::ParameterValues::kept);
-    if (!checked.facts) {
-        if (mustAccept || checked.fault.empty()) std::abort();
-        return;
-    }
+    if (velmora::fuzzing::refused(checked, mustAccept)) return;
     for (const auto count : checked.facts->dimensions) {
         if (count < 1) std::abort();
     }
