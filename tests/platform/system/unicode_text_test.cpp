@@ -31,56 +31,51 @@ INSTANTIATE_TEST_SUITE_P(
                       EqualityCase{"invalid_utf8_against_text", "\xFF", "a", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct TrimCase {
+// A text, and what the function under test makes of it.
+struct TextCase {
     const char* name;
-    std::string input;
-    std::string trimmed;
+    std::string text;
+    std::string expected;
 };
 
-class WhitespaceTrim : public ::testing::TestWithParam<TrimCase> {};
+class WhitespaceTrim : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(WhitespaceTrim, RemovesUnicodeWhitespaceAtBothEnds) {
-    EXPECT_EQ(trimWhitespace(GetParam().input), GetParam().trimmed);
+    EXPECT_EQ(trimWhitespace(GetParam().text), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, WhitespaceTrim,
-    ::testing::Values(TrimCase{"nothing_to_trim", "stop", "stop"},
-                      TrimCase{"spaces_and_tabs", " \t stop \t", "stop"},
-                      TrimCase{"carriage_return", "stop\r", "stop"},
-                      TrimCase{"vertical_tab_and_form_feed", "\v\fstop\v\f", "stop"},
-                      TrimCase{"next_line_u0085", "\xC2\x85stop\xC2\x85", "stop"},
-                      TrimCase{"no_break_space", "\xC2\xA0stop\xC2\xA0", "stop"},
-                      TrimCase{"ideographic_space", "\xE3\x80\x80stop", "stop"},
-                      TrimCase{"line_and_paragraph_separators", "\xE2\x80\xA8stop\xE2\x80\xA9", "stop"},
-                      TrimCase{"inner_space_kept", " stop now ", "stop now"},
-                      TrimCase{"zero_width_space_is_not_white_space", "\xE2\x80\x8Bstop", "\xE2\x80\x8Bstop"},
-                      TrimCase{"only_white_space", " \t\r ", ""},
-                      TrimCase{"invalid_utf8_kept", " \xFFstop\xFF ", "\xFFstop\xFF"}),
+    ::testing::Values(TextCase{"nothing_to_trim", "stop", "stop"},
+                      TextCase{"spaces_and_tabs", " \t stop \t", "stop"},
+                      TextCase{"carriage_return", "stop\r", "stop"},
+                      TextCase{"vertical_tab_and_form_feed", "\v\fstop\v\f", "stop"},
+                      TextCase{"next_line_u0085", "\xC2\x85stop\xC2\x85", "stop"},
+                      TextCase{"no_break_space", "\xC2\xA0stop\xC2\xA0", "stop"},
+                      TextCase{"ideographic_space", "\xE3\x80\x80stop", "stop"},
+                      TextCase{"line_and_paragraph_separators", "\xE2\x80\xA8stop\xE2\x80\xA9", "stop"},
+                      TextCase{"inner_space_kept", " stop now ", "stop now"},
+                      TextCase{"zero_width_space_is_not_white_space", "\xE2\x80\x8Bstop", "\xE2\x80\x8Bstop"},
+                      TextCase{"only_white_space", " \t\r ", ""},
+                      TextCase{"invalid_utf8_kept", " \xFFstop\xFF ", "\xFFstop\xFF"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct Utf8Case {
-    const char* name;
-    std::string text;
-    std::string valid;
-};
+class ValidUtf8 : public ::testing::TestWithParam<TextCase> {};
 
-class ValidUtf8 : public ::testing::TestWithParam<Utf8Case> {};
-
-TEST_P(ValidUtf8, ReplacesEachStrayByte) { EXPECT_EQ(validUtf8(GetParam().text), GetParam().valid); }
+TEST_P(ValidUtf8, ReplacesEachStrayByte) { EXPECT_EQ(validUtf8(GetParam().text), GetParam().expected); }
 
 const std::string replacement = "\xEF\xBF\xBD";
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ValidUtf8,
-    ::testing::Values(Utf8Case{"ascii_unchanged", "en_US", "en_US"},
-                      Utf8Case{"multibyte_unchanged", "caf\xC3\xA9 \xF0\x9F\x8E\xA4", "caf\xC3\xA9 \xF0\x9F\x8E\xA4"},
-                      Utf8Case{"stray_bytes", "\xFF\xFE", replacement + replacement},
-                      Utf8Case{"latin1_word", "caf\xE9!", "caf" + replacement + "!"},
-                      Utf8Case{"cut_sequence_at_the_end", "ab\xC3", "ab" + replacement},
-                      Utf8Case{"overlong_encoding", "\xC0\xAF", replacement + replacement},
-                      Utf8Case{"encoded_surrogate", "\xED\xA0\x80", replacement + replacement + replacement},
-                      Utf8Case{"empty", "", ""}),
+    ::testing::Values(TextCase{"ascii_unchanged", "en_US", "en_US"},
+                      TextCase{"multibyte_unchanged", "caf\xC3\xA9 \xF0\x9F\x8E\xA4", "caf\xC3\xA9 \xF0\x9F\x8E\xA4"},
+                      TextCase{"stray_bytes", "\xFF\xFE", replacement + replacement},
+                      TextCase{"latin1_word", "caf\xE9!", "caf" + replacement + "!"},
+                      TextCase{"cut_sequence_at_the_end", "ab\xC3", "ab" + replacement},
+                      TextCase{"overlong_encoding", "\xC0\xAF", replacement + replacement},
+                      TextCase{"encoded_surrogate", "\xED\xA0\x80", replacement + replacement + replacement},
+                      TextCase{"empty", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
