@@ -1,33 +1,39 @@
 #include "bench/speech/engine_variants.h"
 
-#include "platform/neural/neural_speech_recognizer.h"
-#include "platform/pocketsphinx/pocketsphinx_speech_recognizer.h"
+#include "platform/neural/neural_recognition.h"
+#include "platform/pocketsphinx/pocketsphinx_recognition.h"
 
 namespace velmora::bench {
 namespace {
 
-template <typename Recognizer, typename Files, typename Settings>
-Variant variant(std::string name, const Files& files, const Settings& settings, bool everyLevel) {
-    return {std::move(name), [files, settings] { return std::make_unique<Recognizer>(files, settings); }, everyLevel};
+// An engine's recognizer for its model files and settings.
+template <typename Files, typename Settings>
+using RecognizerOf = std::unique_ptr<SpeechRecognizer> (*)(Files, Settings);
+
+template <typename Files, typename Settings>
+Variant variant(RecognizerOf<Files, Settings> recognizer, std::string name, const Files& files,
+                const Settings& settings, bool everyLevel) {
+    return {std::move(name), [recognizer, files, settings] { return recognizer(files, settings); }, everyLevel};
 }
 
 // The defaults, then one row per change of them.
-template <typename Recognizer, typename Files, typename Settings>
+template <typename Files, typename Settings>
 class Sweep {
 public:
-    explicit Sweep(const Files& files) : files_(files) {
-        variants_.push_back(variant<Recognizer>("**these settings**", files_, Settings{}, true));
+    Sweep(RecognizerOf<Files, Settings> recognizer, const Files& files) : recognizer_(recognizer), files_(files) {
+        variants_.push_back(variant(recognizer_, "**these settings**", files_, Settings{}, true));
     }
     template <typename Change>
     Sweep& add(std::string name, Change change, bool everyLevel = false) {
         Settings settings;
         change(settings);
-        variants_.push_back(variant<Recognizer>(std::move(name), files_, settings, everyLevel));
+        variants_.push_back(variant(recognizer_, std::move(name), files_, settings, everyLevel));
         return *this;
     }
     std::vector<Variant> variants() const { return variants_; }
 
 private:
+    RecognizerOf<Files, Settings> recognizer_;
     Files files_;
     std::vector<Variant> variants_;
 };
@@ -35,17 +41,17 @@ private:
 }  // namespace
 
 Variant pocketsphinxEngine(const PocketsphinxModelFiles& files) {
-    return variant<PocketsphinxSpeechRecognizer>("pocketsphinx", files, DecoderSettings{}, true);
+    return variant(&pocketsphinxRecognizer, "pocketsphinx", files, DecoderSettings{}, true);
 }
 
 Variant neuralEngine(const NeuralModelFiles& files) {
-    return variant<NeuralSpeechRecognizer>("Moonshine Tiny (neural)", files, NeuralSettings{}, true);
+    return variant(&neuralRecognizer, "Moonshine Tiny (neural)", files, NeuralSettings{}, true);
 }
 
 std::vector<Variant> conditionVariants(const PocketsphinxModelFiles& pocketsphinx, const NeuralModelFiles& neural) {
     using S = DecoderSettings;
     auto variants =
-        Sweep<PocketsphinxSpeechRecognizer, PocketsphinxModelFiles, S>(pocketsphinx)
+        Sweep(&pocketsphinxRecognizer, pocketsphinx)
             // The settings before -topn 2, -maxhmmpf 2500 and -fwdflat no,
             // which lost many words in noise.
             .add("`-maxhmmpf 5000 -topn 4 -fwdflat yes`, giving way after 0.5 s",
@@ -78,18 +84,18 @@ std::vector<Variant> conditionVariants(const PocketsphinxModelFiles& pocketsphin
 
 std::vector<Variant> neuralVariants(const NeuralModelFiles& files) {
     using S = NeuralSettings;
-    return Sweep<NeuralSpeechRecognizer, NeuralModelFiles, S>(files)
-        .add("partials every 0.2 s", [](S& s) { s.partialCadenceSeconds = 0.2; })
-        .add("partials every 0.5 s", [](S& s) { s.partialCadenceSeconds = 0.5; })
-        .add("partial decodes 0.2 of the time", [](S& s) { s.partialDecodeShare = 0.2; })
-        .add("partial decodes 0.8 of the time", [](S& s) { s.partialDecodeShare = 0.8; })
-        .add("pause 0.3 s ends an utterance", [](S& s) { s.pauseSeconds = 0.3; })
-        .add("pause 1 s ends an utterance", [](S& s) { s.pauseSeconds = 1.0; })
-        .add("speech threshold 0.35", [](S& s) { s.speechThreshold = 0.35f; })
-        .add("speech threshold 0.65", [](S& s) { s.speechThreshold = 0.65f; })
-        .add("detector given all audio", [](S& s) { s.faintAudioFloor = 0; })
-        .add("faint audio below -50 dBFS", [](S& s) { s.faintAudioFloor = 0.00316f; }, true)
-        .add("2 threads", [](S& s) { s.threads = 2; }, true)
+    return Sweep(&neuralRecognizer, files)
+        .add("partials every 0.2 s", [](S& s) { s.transcriber.partialCadenceSeconds = 0.2; })
+        .add("partials every 0.5 s", [](S& s) { s.transcriber.partialCadenceSeconds = 0.5; })
+        .add("partial decodes 0.2 of the time", [](S& s) { s.transcriber.partialDecodeShare = 0.2; })
+        .add("partial decodes 0.8 of the time", [](S& s) { s.transcriber.partialDecodeShare = 0.8; })
+        .add("pause 0.3 s ends an utterance", [](S& s) { s.detector.pauseSeconds = 0.3; })
+        .add("pause 1 s ends an utterance", [](S& s) { s.detector.pauseSeconds = 1.0; })
+        .add("speech threshold 0.35", [](S& s) { s.detector.speechThreshold = 0.35f; })
+        .add("speech threshold 0.65", [](S& s) { s.detector.speechThreshold = 0.65f; })
+        .add("detector given all audio", [](S& s) { s.detector.faintAudioFloor = 0; })
+        .add("faint audio below -50 dBFS", [](S& s) { s.detector.faintAudioFloor = 0.00316f; }, true)
+        .add("2 threads", [](S& s) { s.runtime.threads = 2; }, true)
         .variants();
 }
 

@@ -23,6 +23,7 @@
 #include "bench/speech/engine_program.h"
 #include "bench/speech/engine_variants.h"
 #include "bench/speech/variant_table.h"
+#include "platform/recognition/library_messages.h"
 #include "platform/speech_service/model_locator.h"
 #include "platform/system/xdg_data_directories.h"
 #include "tests/platform/recognition/support/audio_feeder.h"
@@ -176,17 +177,18 @@ const std::vector<Column> neuralColumns = {
 };
 
 // --set=FIELD=VALUE for the context part: one of NeuralSettings' fields
-// that shape the transcript. False when there is no such field.
+// that shape the transcript, by its name alone. False when there is no such
+// field.
 bool setNeuralField(NeuralSettings& settings, const std::string& assignment) {
     const auto equals = assignment.find('=');
     if (equals == std::string::npos) return false;
     const auto field = assignment.substr(0, equals);
     const double value = std::strtod(assignment.c_str() + equals + 1, nullptr);
-    if (field == "contextSeconds") settings.contextSeconds = value;
-    else if (field == "mostWordsPerSecond") settings.mostWordsPerSecond = value;
-    else if (field == "speechThreshold") settings.speechThreshold = static_cast<float>(value);
-    else if (field == "pauseSeconds") settings.pauseSeconds = value;
-    else if (field == "partialCadenceSeconds") settings.partialCadenceSeconds = value;
+    if (field == "contextSeconds") settings.transcriber.contextSeconds = value;
+    else if (field == "mostWordsPerSecond") settings.transcriber.mostWordsPerSecond = value;
+    else if (field == "speechThreshold") settings.detector.speechThreshold = static_cast<float>(value);
+    else if (field == "pauseSeconds") settings.detector.pauseSeconds = value;
+    else if (field == "partialCadenceSeconds") settings.transcriber.partialCadenceSeconds = value;
     else return false;
     return true;
 }
@@ -219,6 +221,10 @@ int run(std::vector<std::string> chosen) {
         }
         return true;
     });
+    if (const auto fault = contextSettings.validate()) {
+        std::printf("--set: %s\n", fault->c_str());
+        return 2;
+    }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // rows appear as they are measured, also into a pipe
     const auto runs = [&](const std::string& part) {
         return chosen.empty() || std::find(chosen.begin(), chosen.end(), part) != chosen.end();
@@ -286,6 +292,8 @@ int run(std::vector<std::string> chosen) {
 }  // namespace velmora::bench
 
 int main(int argc, char** argv) {
+    // As the tool does at start-up, before any engine loads.
+    velmora::silenceLibraryMessages();
     if (argc > 2 && std::string(argv[1]) == "--one-dictation") {
         const auto models = velmora::bench::engineModels();
         if (!models) return 1;

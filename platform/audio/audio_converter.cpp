@@ -74,7 +74,7 @@ bool AudioConverter::useFormat(AudioFormat format, std::vector<Sample>& out) {
     if (format.channelCount == 0 || rate <= 0 || rate > 1'000'000) return false;
 
     int error = RESAMPLER_ERR_SUCCESS;
-    resampler_.reset(speex_resampler_init(1, static_cast<spx_uint32_t>(rate), outputRate, resamplerQuality, &error));
+    resampler_.reset(speex_resampler_init(1, static_cast<spx_uint32_t>(rate), engineSampleRate, resamplerQuality, &error));
     if (!resampler_ || error != RESAMPLER_ERR_SUCCESS) {
         resampler_.reset();
         return false;

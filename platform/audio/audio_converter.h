@@ -17,8 +17,6 @@ namespace velmora {
 // One converter serves one output type.
 class AudioConverter {
 public:
-    static constexpr std::uint32_t outputRate = 16000;
-
     AudioConverter();
     ~AudioConverter();
     AudioConverter(const AudioConverter&) = delete;

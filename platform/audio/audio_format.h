@@ -5,6 +5,9 @@
 
 namespace velmora {
 
+// The rate every engine takes its audio at, mono.
+inline constexpr std::uint32_t engineSampleRate = 16000;
+
 // A capture format: interleaved 32-bit float samples.
 struct AudioFormat {
     double sampleRate = 0;

@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/audio/audio_format.h"
+
 namespace velmora {
 
 namespace {
 
 // The detector dates the start of speech back a fraction of a second from
 // when it hears it; a minute is far beyond that.
-constexpr std::uint64_t reach = 60 * 16000;  // samples at 16 kHz
+constexpr std::uint64_t reach = 60 * engineSampleRate;
 
 }  // namespace
 

@@ -4,19 +4,19 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cmath>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
-#include "platform/recognition/library_messages.h"
+#include "platform/audio/audio_format.h"
 #include "platform/neural/tokenizer_vocabulary.h"
+#include "platform/recognition/library_messages.h"
 
 namespace velmora {
 
 namespace {
-
-constexpr int sampleRate = 16000;
 
 // The token list sherpa-onnx reads, made from the model's tokenizer in a
 // memory file that lives as long as this object.
@@ -63,7 +63,8 @@ std::optional<std::string> tokenList(const std::filesystem::path& tokenizer) {
 
 }  // namespace
 
-Loaded<MoonshineDecoder> MoonshineDecoder::load(const NeuralModelFiles& files, const NeuralSettings& settings) {
+Loaded<MoonshineDecoder> MoonshineDecoder::load(const NeuralModelFiles& files, const RuntimeSettings& runtime) {
+    assert(libraryMessagesSilenced());
     if (auto fault = neuralModelFault(files)) return {nullptr, std::move(*fault)};
     const auto tokens = tokenList(files.tokenizer);
     if (!tokens) return {nullptr, "The speech model's tokenizer " + files.tokenizer.string() + " is damaged."};
@@ -73,12 +74,12 @@ Loaded<MoonshineDecoder> MoonshineDecoder::load(const NeuralModelFiles& files, c
     const std::string encoder = files.encoder.string();
     const std::string decoder = files.decoder.string();
     SherpaOnnxOfflineRecognizerConfig config{};
-    config.feat_config.sample_rate = sampleRate;
+    config.feat_config.sample_rate = engineSampleRate;
     config.feat_config.feature_dim = 80;
     config.model_config.moonshine.encoder = encoder.c_str();
     config.model_config.moonshine.merged_decoder = decoder.c_str();
     config.model_config.tokens = tokenFile.path().c_str();
-    config.model_config.num_threads = settings.threads;
+    config.model_config.num_threads = runtime.threads;
     config.model_config.provider = "cpu";
     config.decoding_method = "greedy_search";
 
@@ -90,7 +91,7 @@ Loaded<MoonshineDecoder> MoonshineDecoder::load(const NeuralModelFiles& files, c
     }
     std::unique_ptr<MoonshineDecoder> loaded(new MoonshineDecoder(recognizer));
     // A faint tone: the recognizer skips its models on digital silence.
-    std::vector<float> faint(sampleRate / 2);
+    std::vector<float> faint(engineSampleRate / 2);
     for (std::size_t i = 0; i < faint.size(); ++i) faint[i] = 0.01f * std::sin(0.3f * static_cast<float>(i));
     if (!loaded->decode(faint)) {
         return {nullptr, "The speech model in " + files.encoder.parent_path().string() + " cannot decode."};
@@ -104,7 +105,7 @@ std::optional<std::string> MoonshineDecoder::decode(std::span<const float> sampl
     const auto logged = libraryMessagesWritten();
     const SherpaOnnxOfflineStream* stream = SherpaOnnxCreateOfflineStream(recognizer_);
     if (stream == nullptr) return std::nullopt;
-    SherpaOnnxAcceptWaveformOffline(stream, sampleRate, samples.data(), static_cast<int32_t>(samples.size()));
+    SherpaOnnxAcceptWaveformOffline(stream, engineSampleRate, samples.data(), static_cast<int32_t>(samples.size()));
     SherpaOnnxDecodeOfflineStream(recognizer_, stream);
     const SherpaOnnxOfflineRecognizerResult* result = SherpaOnnxGetOfflineStreamResult(stream);
     std::optional<std::string> text;

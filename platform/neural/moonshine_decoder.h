@@ -17,9 +17,9 @@ namespace velmora {
 class MoonshineDecoder final : public SegmentDecoder {
 public:
     // Checks the files, loads the model and decodes a faint tone once,
-    // so a model that loads but cannot decode fails here. Needs
-    // silenceLibraryMessages() to have run.
-    static Loaded<MoonshineDecoder> load(const NeuralModelFiles& files, const NeuralSettings& settings);
+    // so a model that loads but cannot decode fails here. The libraries'
+    // messages must be silenced first (asserted).
+    static Loaded<MoonshineDecoder> load(const NeuralModelFiles& files, const RuntimeSettings& runtime);
 
     ~MoonshineDecoder() override;
     MoonshineDecoder(const MoonshineDecoder&) = delete;

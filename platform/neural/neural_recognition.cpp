@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/recognition/converted_audio.h"
+#include "platform/recognition/local_speech_recognizer.h"
 #include "platform/neural/faint_audio_gate.h"
 #include "platform/neural/moonshine_decoder.h"
 #include "platform/neural/silero_voice_detector.h"
@@ -14,7 +15,7 @@ namespace velmora {
 namespace {
 
 // True when all audio was transcribed and the final result is due.
-bool transcribe(RecognitionContext& context, StreamingTranscriber& transcriber, const NeuralSettings& settings) {
+bool transcribe(RecognitionContext& context, StreamingTranscriber& transcriber, const TranscriberSettings& settings) {
     ConvertedAudio<float> audio(context);
     std::vector<float> converted;
     const auto failed = [&] {
@@ -35,19 +36,28 @@ bool transcribe(RecognitionContext& context, StreamingTranscriber& transcriber, 
 
 void recognizeWithNeuralEngine(RecognitionContext& context, const NeuralModelFiles& files,
                                const NeuralSettings& settings) {
-    auto decoder = MoonshineDecoder::load(files, settings);
+    if (const auto fault = settings.validate()) return context.fail("The neural engine's settings are invalid: " + *fault + ".");
+    auto decoder = MoonshineDecoder::load(files, settings.runtime);
     if (!decoder.part) return context.fail(decoder.error);
-    auto detector = SileroVoiceDetector::load(files.voiceActivity, settings);
+    auto detector = SileroVoiceDetector::load(files.voiceActivity, settings.detector, settings.runtime,
+                                              settings.transcriber.longestUtteranceSeconds);
     if (!detector.part) return context.fail(detector.error);
     if (context.isCancelled()) return;
 
-    FaintAudioGate gate(*detector.part, settings.faintAudioFloor);
-    StreamingTranscriber transcriber(*decoder.part, gate, settings, steadySeconds,
+    FaintAudioGate gate(*detector.part, settings.detector.faintAudioFloor);
+    StreamingTranscriber transcriber(*decoder.part, gate, settings.transcriber, steadySeconds,
                                      [&](const std::string& text, bool isRevision) {
                                          return context.reportPartial(text, isRevision);
                                      });
-    if (!transcribe(context, transcriber, settings)) return;
+    if (!transcribe(context, transcriber, settings.transcriber)) return;
     context.deliver(RecognitionResult{{transcriber.transcript()}, true}, std::nullopt);
+}
+
+std::unique_ptr<SpeechRecognizer> neuralRecognizer(NeuralModelFiles files, NeuralSettings settings) {
+    return std::make_unique<LocalSpeechRecognizer>(
+        [files] { return !neuralModelStatusFault(files); },
+        [files, settings](RecognitionContext& context) { recognizeWithNeuralEngine(context, files, settings); },
+        settings.partials);
 }
 
 }  // namespace velmora

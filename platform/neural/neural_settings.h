@@ -1,20 +1,19 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
+#include "platform/recognition/partial_stabilizer.h"
+
 namespace velmora {
 
-// How the neural engine cuts speech into utterances and how often it decodes
-// the one still open. The defaults were measured with bench/speech/run,
-// which sweeps these fields.
-struct NeuralSettings {
-    // Audio between two decodes of the open utterance, for partial results.
-    // Against 0.5 s, live words show sooner and a stop finds the last decode
-    // fresher, for more decoding while speech lasts.
-    double partialCadenceSeconds = 0.3;
-    // The share of the time the decoder may spend on partial results: after a
-    // decode that took t seconds the next waits at least t / share of audio,
-    // so long utterances cost no more than this share of a core.
-    double partialDecodeShare = 0.4;
-    // The voice activity detector's speech probability threshold.
+// The neural engine's settings, one struct for each part that reads them.
+// The defaults were measured with bench/speech/run, which sweeps these
+// fields. Each `validate()` names the first field out of its range, or none.
+
+// Where the voice activity detector hears speech.
+struct VoiceDetectorSettings {
+    // The detector's speech probability threshold.
     float speechThreshold = 0.5f;
     // Audio whose samples all stay below this (full scale 1) while no speech
     // is heard is kept from the detector: too faint to be speech (quiet
@@ -25,6 +24,20 @@ struct NeuralSettings {
     double pauseSeconds = 0.5;
     // Speech shorter than this is not an utterance (a click, a cough).
     double shortestSpeechSeconds = 0.25;
+
+    std::optional<std::string> validate() const;
+};
+
+// How the transcriber cuts the speech into utterances and decodes them.
+struct TranscriberSettings {
+    // Audio between two decodes of the open utterance, for partial results.
+    // Against 0.5 s, live words show sooner and a stop finds the last decode
+    // fresher, for more decoding while speech lasts.
+    double partialCadenceSeconds = 0.3;
+    // The share of the time the decoder may spend on partial results: after a
+    // decode that took t seconds the next waits at least t / share of audio,
+    // so long utterances cost no more than this share of a core.
+    double partialDecodeShare = 0.4;
     // Audio kept before an utterance's detected onset and after its end.
     double marginSeconds = 0.2;
     // How far back from the moment speech is detected an open utterance
@@ -32,8 +45,9 @@ struct NeuralSettings {
     double onsetLookbackSeconds = 0.6;
     // Speech without a pause is cut at the quietest point of the last
     // `cutSearchSeconds` once an utterance is this long, so every decode's
-    // cost and memory stay bounded.
+    // cost and memory stay bounded. The detector ends speech this long too.
     double longestUtteranceSeconds = 20.0;
+    double cutSearchSeconds = 4.0;
     // The most speech an ended utterance is decoded with, itself and the
     // utterances before it: more context, better words, at a cost that grows
     // with it at every pause and at the stop.
@@ -41,10 +55,27 @@ struct NeuralSettings {
     // More words than this for each second of audio decoded are the model
     // running on past the speech; read speech carries about three.
     double mostWordsPerSecond = 6.0;
-    double cutSearchSeconds = 4.0;
+
+    std::optional<std::string> validate() const;
+};
+
+// What ONNX Runtime may use.
+struct RuntimeSettings {
     // Inference threads for the recognizer and the detector; the host runs
     // on the same desktop.
     int threads = 1;
+
+    std::optional<std::string> validate() const;
+};
+
+struct NeuralSettings {
+    VoiceDetectorSettings detector;
+    TranscriberSettings transcriber;
+    // Decodes come at the transcriber's cadence, so two that agree suffice.
+    PartialStabilizerSettings partials{.agreementSeconds = 0.3};
+    RuntimeSettings runtime;
+
+    std::optional<std::string> validate() const;
 };
 
 }  // namespace velmora

@@ -3,14 +3,15 @@
 #include <sherpa-onnx/c-api/c-api.h>
 
 #include <algorithm>
+#include <cassert>
 
+#include "platform/audio/audio_format.h"
 #include "platform/recognition/library_messages.h"
 
 namespace velmora {
 
 namespace {
 
-constexpr int sampleRate = 16000;
 // The detector's own buffer of speech it has not been asked for, in seconds;
 // spans are taken as soon as they end, so it stays short.
 constexpr float bufferSeconds = 60;
@@ -18,7 +19,9 @@ constexpr float bufferSeconds = 60;
 }  // namespace
 
 Loaded<SileroVoiceDetector> SileroVoiceDetector::load(const std::filesystem::path& model,
-                                                      const NeuralSettings& settings) {
+                                                      const VoiceDetectorSettings& settings,
+                                                      const RuntimeSettings& runtime, double longestSpeechSeconds) {
+    assert(libraryMessagesSilenced());
     const std::string path = model.string();
     SherpaOnnxVadModelConfig config{};
     config.silero_vad.model = path.c_str();
@@ -26,9 +29,9 @@ Loaded<SileroVoiceDetector> SileroVoiceDetector::load(const std::filesystem::pat
     config.silero_vad.min_silence_duration = static_cast<float>(settings.pauseSeconds);
     config.silero_vad.min_speech_duration = static_cast<float>(settings.shortestSpeechSeconds);
     config.silero_vad.window_size = 512;
-    config.silero_vad.max_speech_duration = static_cast<float>(settings.longestUtteranceSeconds);
-    config.sample_rate = sampleRate;
-    config.num_threads = settings.threads;
+    config.silero_vad.max_speech_duration = static_cast<float>(longestSpeechSeconds);
+    config.sample_rate = engineSampleRate;
+    config.num_threads = runtime.threads;
     config.provider = "cpu";
 
     const auto logged = libraryMessagesWritten();

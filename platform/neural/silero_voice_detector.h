@@ -15,8 +15,10 @@ namespace velmora {
 // The Silero voice activity detector, run by sherpa-onnx.
 class SileroVoiceDetector final : public VoiceDetector {
 public:
-    // Needs silenceLibraryMessages() to have run; the model file checked.
-    static Loaded<SileroVoiceDetector> load(const std::filesystem::path& model, const NeuralSettings& settings);
+    // The libraries' messages must be silenced first (asserted); the model
+    // file checked.
+    static Loaded<SileroVoiceDetector> load(const std::filesystem::path& model, const VoiceDetectorSettings& settings,
+                                              const RuntimeSettings& runtime, double longestSpeechSeconds);
 
     ~SileroVoiceDetector() override;
     SileroVoiceDetector(const SileroVoiceDetector&) = delete;

@@ -21,7 +21,7 @@ constexpr std::uint64_t shortestDecodeSamples = 1600;
 }  // namespace
 
 StreamingTranscriber::StreamingTranscriber(SegmentDecoder& decoder, VoiceDetector& detector,
-                                           const NeuralSettings& settings, Clock clock, Report report)
+                                           const TranscriberSettings& settings, Clock clock, Report report)
     : decoder_(decoder),
       detector_(detector),
       settings_(settings),
@@ -150,7 +150,7 @@ std::optional<std::string> StreamingTranscriber::decode(std::span<const float> a
         decoderFailed_ = true;
         return text;
     }
-    return asWritten(withoutLoops(*text, double(audio.size()) / sampleRate, settings_.mostWordsPerSecond));
+    return asWritten(withoutLoops(*text, double(audio.size()) / engineSampleRate, settings_.mostWordsPerSecond));
 }
 
 bool StreamingTranscriber::update(bool isRevision) {

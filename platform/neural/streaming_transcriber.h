@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/audio_format.h"
 #include "platform/neural/neural_settings.h"
 #include "platform/neural/segment_decoder.h"
 #include "platform/neural/voice_detector.h"
@@ -35,7 +36,6 @@ namespace velmora {
 // the decoder failed (`decoderFailed()`), or `report` said so.
 class StreamingTranscriber {
 public:
-    static constexpr std::uint32_t sampleRate = 16000;
 
     // Called with the whole transcript after each decode, changed or not;
     // `isRevision` when the decode only revised speech that had ended. False: stop.
@@ -43,7 +43,7 @@ public:
     // Seconds on a steady clock: how long decodes take.
     using Clock = std::function<double()>;
 
-    StreamingTranscriber(SegmentDecoder& decoder, VoiceDetector& detector, const NeuralSettings& settings,
+    StreamingTranscriber(SegmentDecoder& decoder, VoiceDetector& detector, const TranscriberSettings& settings,
                          Clock clock, Report report);
 
     // Takes the next 16 kHz samples; decodes utterances they end.
@@ -59,7 +59,7 @@ public:
     bool decoderFailed() const { return decoderFailed_; }
 
 private:
-    std::uint64_t samples(double seconds) const { return static_cast<std::uint64_t>(seconds * sampleRate); }
+    std::uint64_t samples(double seconds) const { return static_cast<std::uint64_t>(seconds * engineSampleRate); }
     std::span<const float> audioBetween(std::uint64_t start, std::uint64_t end) const;
     bool processWindow(std::span<const float> window);
     bool endUtterance(SpeechSpan speech, bool atStop);
@@ -74,7 +74,7 @@ private:
 
     SegmentDecoder& decoder_;
     VoiceDetector& detector_;
-    const NeuralSettings& settings_;
+    const TranscriberSettings& settings_;
     Clock clock_;
     Report report_;
 

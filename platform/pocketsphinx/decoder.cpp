@@ -6,11 +6,13 @@
 #include <sphinxbase/fe.h>
 
 #include <algorithm>
+#include <cassert>
 #include <mutex>
 #include <string>
 
 #include "platform/pocketsphinx/model_structure.h"
 #include "platform/pocketsphinx/whole_utterance_pass.h"
+#include "platform/recognition/library_messages.h"
 
 namespace velmora {
 
@@ -43,6 +45,7 @@ cmd_ln_t* configuration(const PocketsphinxModelFiles& files, const DecoderSettin
 }  // namespace
 
 Loaded<Decoder> Decoder::load(const PocketsphinxModelFiles& files, const DecoderSettings& settings) {
+    assert(libraryMessagesSilenced());
     if (const auto faulty = firstFaultyFile(files, ModelFileLook::opened)) {
         return {nullptr, "The speech model file " + faulty->path.string() + " " + faulty->fault + "."};
     }

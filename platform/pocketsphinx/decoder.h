@@ -24,6 +24,7 @@ class WholeUtterancePass;
 class Decoder {
 public:
     // Loads the model; slow (about 0.3 s) and only one at a time per process.
+    // The libraries' messages must be silenced first (asserted).
     static Loaded<Decoder> load(const PocketsphinxModelFiles& files, const DecoderSettings& settings);
 
     ~Decoder();

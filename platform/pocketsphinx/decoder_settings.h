@@ -1,10 +1,14 @@
 #pragma once
 
+#include "platform/recognition/partial_stabilizer.h"
+
 namespace velmora {
 
 // How the engine decodes, as data: the decoder reads these, and
 // bench/speech/run sweeps variants of them. The defaults are the tool's.
 struct DecoderSettings {
+    // How partial results settle: about five of the engine's 64 ms decodes.
+    PartialStabilizerSettings partials{.agreementSeconds = 0.3};
     // Most HMMs the search keeps active in one frame (-maxhmmpf). Scoring
     // the states of the active HMMs is most of the engine's work. With
     // topGaussians, chosen by the worst recording condition (babble 5 dB

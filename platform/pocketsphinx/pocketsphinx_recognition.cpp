@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/recognition/converted_audio.h"
+#include "platform/recognition/local_speech_recognizer.h"
 #include "platform/pocketsphinx/utterance_segmenter.h"
 
 namespace velmora {
@@ -88,6 +89,13 @@ void recognizeWithPocketsphinx(RecognitionContext& context, const PocketsphinxMo
     if (!PocketsphinxRecognition(context, settings).decode(segmenter)) return;
     const auto text = segmenter.transcript().formatted(context.request().capitalises());
     context.deliver(RecognitionResult{{text}, true}, std::nullopt);
+}
+
+std::unique_ptr<SpeechRecognizer> pocketsphinxRecognizer(PocketsphinxModelFiles files, DecoderSettings settings) {
+    return std::make_unique<LocalSpeechRecognizer>(
+        [files] { return !firstFaultyFile(files, ModelFileLook::status); },
+        [files, settings](RecognitionContext& context) { recognizeWithPocketsphinx(context, files, settings); },
+        settings.partials);
 }
 
 }  // namespace velmora

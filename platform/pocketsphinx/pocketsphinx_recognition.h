@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/recognition/recognition_worker.h"
+#include "platform/recognition/speech_recognizer.h"
 #include "platform/pocketsphinx/decoder_settings.h"
 #include "platform/pocketsphinx/pocketsphinx_model_files.h"
 
@@ -10,5 +11,8 @@ namespace velmora {
 // thread: loads the model, decodes the audio as it comes, reports partial
 // results and ends with one final result or one error.
 void recognizeWithPocketsphinx(RecognitionContext& context, const PocketsphinxModelFiles& files, const DecoderSettings& settings);
+
+// The recognizer for an installed pocketsphinx model, decoding with `settings`.
+std::unique_ptr<SpeechRecognizer> pocketsphinxRecognizer(PocketsphinxModelFiles files, DecoderSettings settings = {});
 
 }  // namespace velmora

@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "platform/audio/audio_converter.h"
+#include "platform/audio/audio_format.h"
 #include "platform/pocketsphinx/speech_onset.h"
 
 namespace velmora {
@@ -17,8 +17,8 @@ constexpr std::size_t leadFramesBeforeOnset = 30;
 
 UtteranceSegmenter::UtteranceSegmenter(std::unique_ptr<Decoder> decoder, const DecoderSettings& settings)
     : decoder_(std::move(decoder)),
-      audio_(static_cast<std::size_t>(settings.leadInSeconds * AudioConverter::outputRate)),
-      longestUtteranceSamples_(static_cast<std::size_t>(settings.longestUtteranceSeconds * AudioConverter::outputRate)),
+      audio_(static_cast<std::size_t>(settings.leadInSeconds * engineSampleRate)),
+      longestUtteranceSamples_(static_cast<std::size_t>(settings.longestUtteranceSeconds * engineSampleRate)),
       quickFinal_(settings.quickFinal) {}
 
 bool UtteranceSegmenter::start() { return startUtterance(); }

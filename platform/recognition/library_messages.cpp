@@ -11,6 +11,7 @@ namespace velmora {
 namespace {
 
 std::atomic<std::uint64_t> writes = 0;
+std::atomic<bool> silenced = false;
 
 ssize_t countWrite(void*, const char*, std::size_t size) {
     ++writes;
@@ -47,8 +48,11 @@ void silenceLibraryMessages() {
         static auto* const buffer = new CountingBuffer;
         std::cerr.rdbuf(buffer);
         std::clog.rdbuf(buffer);
+        silenced = true;
     });
 }
+
+bool libraryMessagesSilenced() { return silenced; }
 
 std::uint64_t libraryMessagesWritten() { return writes; }
 

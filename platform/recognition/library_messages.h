@@ -16,6 +16,9 @@ namespace velmora {
 // do nothing.
 void silenceLibraryMessages();
 
+// Whether the messages are silenced; the engines' loaders assert it.
+bool libraryMessagesSilenced();
+
 // How many writes libraries made since the messages were silenced.
 std::uint64_t libraryMessagesWritten();
 

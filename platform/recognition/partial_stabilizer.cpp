@@ -4,6 +4,11 @@
 
 namespace velmora {
 
+std::optional<std::string> PartialStabilizerSettings::validate() const {
+    if (!(agreementSeconds >= 0)) return "agreementSeconds must be at least 0";
+    return std::nullopt;
+}
+
 PartialStabilizer::PartialStabilizer(PartialStabilizerSettings settings) : settings_(settings) {}
 
 const std::string& PartialStabilizer::show(std::string_view transcript, bool isRevision, double seconds) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,13 +10,15 @@
 
 namespace velmora {
 
+// Set by each engine, for the cadence of its decodes.
 struct PartialStabilizerSettings {
     // How long successive decodes must agree on a word (as `transcriptWords`
     // compares them) before it is shown other than as the last word: at
-    // least two decodes, the first this long before the newest. The neural
-    // engine's cadence, so there two decodes suffice; about five of
-    // pocketsphinx's 64 ms ones.
+    // least two decodes, the first this long before the newest.
     double agreementSeconds = 0.3;
+
+    // Names the field out of its range, or none.
+    std::optional<std::string> validate() const;
 };
 
 // Holds back the words of a partial result that the decoder has not yet

@@ -17,8 +17,9 @@ bool RecognitionContext::reportPartial(std::string_view text, bool isRevision) {
 }
 
 struct WorkerRecognitionTask::Work final : RecognitionContext {
-    Work(std::shared_ptr<RecognitionRequest> request, RecognitionHandler handler, Body body)
-        : request_(std::move(request)), handler(std::move(handler)), body(std::move(body)) {}
+    Work(std::shared_ptr<RecognitionRequest> request, RecognitionHandler handler, Body body,
+         PartialStabilizerSettings partials)
+        : RecognitionContext(partials), request_(std::move(request)), handler(std::move(handler)), body(std::move(body)) {}
 
     std::shared_ptr<RecognitionRequest> request_;
     RecognitionHandler handler;
@@ -80,8 +81,9 @@ struct WorkerRecognitionTask::Work final : RecognitionContext {
 };
 
 WorkerRecognitionTask::WorkerRecognitionTask(std::shared_ptr<RecognitionRequest> request,
-                                             RecognitionHandler handler, Body body)
-    : work_(std::make_shared<Work>(std::move(request), std::move(handler), std::move(body))),
+                                             RecognitionHandler handler, Body body,
+                                             PartialStabilizerSettings partials)
+    : work_(std::make_shared<Work>(std::move(request), std::move(handler), std::move(body), partials)),
       worker_([work = work_] { work->run(); }) {}
 
 WorkerRecognitionTask::~WorkerRecognitionTask() {

@@ -14,6 +14,7 @@ namespace velmora {
 // thread: the request, and the one way out for results and errors.
 class RecognitionContext {
 public:
+    explicit RecognitionContext(PartialStabilizerSettings partials = {}) : stabilizer_(partials) {}
     virtual ~RecognitionContext() = default;
     virtual RecognitionRequest& request() = 0;
     virtual bool isCancelled() const = 0;
@@ -40,7 +41,8 @@ class WorkerRecognitionTask final : public RecognitionTask {
 public:
     using Body = std::function<void(RecognitionContext&)>;
 
-    WorkerRecognitionTask(std::shared_ptr<RecognitionRequest> request, RecognitionHandler handler, Body body);
+    WorkerRecognitionTask(std::shared_ptr<RecognitionRequest> request, RecognitionHandler handler, Body body,
+                          PartialStabilizerSettings partials = {});
     ~WorkerRecognitionTask() override;
     WorkerRecognitionTask(const WorkerRecognitionTask&) = delete;
     WorkerRecognitionTask& operator=(const WorkerRecognitionTask&) = delete;

@@ -1,7 +1,7 @@
 #include "platform/speech_service/local_speech_service.h"
 
-#include "platform/neural/neural_speech_recognizer.h"
-#include "platform/pocketsphinx/pocketsphinx_speech_recognizer.h"
+#include "platform/neural/neural_recognition.h"
+#include "platform/pocketsphinx/pocketsphinx_recognition.h"
 
 namespace velmora {
 
@@ -9,10 +9,10 @@ namespace {
 
 struct RecognizerFor {
     std::shared_ptr<SpeechRecognizer> operator()(NeuralModelFiles files) const {
-        return std::make_shared<NeuralSpeechRecognizer>(std::move(files));
+        return neuralRecognizer(std::move(files));
     }
     std::shared_ptr<SpeechRecognizer> operator()(PocketsphinxModelFiles files) const {
-        return std::make_shared<PocketsphinxSpeechRecognizer>(std::move(files));
+        return pocketsphinxRecognizer(std::move(files));
     }
 };
 

@@ -1,4 +1,4 @@
-#include "platform/neural/neural_speech_recognizer.h"
+#include "platform/neural/neural_recognition.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -58,14 +58,14 @@ testing::MicrophoneAudio withPause(const testing::Recording& recording, double p
 // The recordings pocketsphinx scores 0.20 on at best. Moonshine writes
 // punctuation and capitals itself.
 TEST(NeuralSpeechRecognizer, TranscribesRecordedSpeechWithFewErrorsAndPunctuation) {
-    NeuralSpeechRecognizer recognizer(neuralModelIn(englishModel));
-    ASSERT_TRUE(recognizer.isAvailable());
+    const auto recognizer = neuralRecognizer(neuralModelIn(englishModel));
+    ASSERT_TRUE(recognizer->isAvailable());
     testing::WordErrors total;
     std::size_t punctuated = 0;
     const auto recordings = testing::transcribedRecordings();
     for (const auto& recording : recordings) {
         SCOPED_TRACE(recording.name);
-        const auto calls = recognise(recognizer, withPause(recording, 1.0));
+        const auto calls = recognise(*recognizer, withPause(recording, 1.0));
         expectPartialsThenOneFinal(calls);
         const auto text = finalText(calls);
         std::cout << recording.name << ": " << text << '\n';
@@ -80,12 +80,12 @@ TEST(NeuralSpeechRecognizer, TranscribesRecordedSpeechWithFewErrorsAndPunctuatio
 // Two recordings with a pause between them, delivered as a microphone does:
 // words appear while the speech goes on, and the final joins both.
 TEST(NeuralSpeechRecognizer, ReportsWordsWhileAudioFlowsAndJoinsUtterances) {
-    NeuralSpeechRecognizer recognizer(neuralModelIn(englishModel));
+    const auto recognizer = neuralRecognizer(neuralModelIn(englishModel));
     auto first = withPause(testing::librivoxRecording(880), 1.5);
     const auto second = withPause(testing::librivoxRecording(930), 1.0);
     first.samples.insert(first.samples.end(), second.samples.begin(), second.samples.end());
 
-    const auto calls = recognise(recognizer, first, 1.0);
+    const auto calls = recognise(*recognizer, first, 1.0);
     expectPartialsThenOneFinal(calls);
     std::size_t partials = 0;
     for (const auto& call : calls) partials += call.isPartial() && !call.isRevision();
@@ -99,12 +99,25 @@ TEST(NeuralSpeechRecognizer, ReportsWordsWhileAudioFlowsAndJoinsUtterances) {
 }
 
 TEST(NeuralSpeechRecognizer, AudioWithoutSpeechGivesAnEmptyFinalResult) {
-    NeuralSpeechRecognizer recognizer(neuralModelIn(englishModel));
+    const auto recognizer = neuralRecognizer(neuralModelIn(englishModel));
     testing::MicrophoneAudio quiet{std::vector<float>(48000 * 2 * 3, 0.0f), {48000, 2}};
-    const auto calls = recognise(recognizer, quiet);
+    const auto calls = recognise(*recognizer, quiet);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_TRUE(calls[0].isFinal());
     EXPECT_EQ(finalText(calls), "");
+}
+
+// Settings out of their range never reach the engine: the task ends in one
+// error that names the field.
+TEST(NeuralSpeechRecognizer, SettingsOutOfRangeEndInOneError) {
+    NeuralSettings settings;
+    settings.runtime.threads = 0;
+    const auto recognizer = neuralRecognizer(neuralModelIn(englishModel), settings);
+    testing::MicrophoneAudio quiet{std::vector<float>(48000 * 2, 0.0f), {48000, 2}};
+    const auto calls = recognise(*recognizer, quiet);
+    ASSERT_EQ(calls.size(), 1u);
+    ASSERT_TRUE(calls[0].error);
+    EXPECT_NE(calls[0].error->description.find("threads"), std::string::npos) << calls[0].error->description;
 }
 
 // A copy of the English model in a folder of its own, one file damaged.
@@ -149,15 +162,15 @@ class DamagedModels : public ::testing::TestWithParam<Damage> {};
 TEST_P(DamagedModels, EndInOneErrorWithNothingOnStderr) {
     const DamagedModel model;
     GetParam().apply(model);
-    NeuralSpeechRecognizer recognizer(model.files());
-    EXPECT_EQ(recognizer.isAvailable(), GetParam().available);
+    const auto recognizer = neuralRecognizer(model.files());
+    EXPECT_EQ(recognizer->isAvailable(), GetParam().available);
 
     char path[] = "/tmp/velmora-neural-stderr-XXXXXX";
     const int capture = ::mkstemp(path);
     ASSERT_GE(capture, 0);
     const int savedErr = ::dup(2);
     ::dup2(capture, 2);
-    const auto calls = recognise(recognizer, testing::asMicrophoneAudio(testing::librivoxRecording(880)));
+    const auto calls = recognise(*recognizer, testing::asMicrophoneAudio(testing::librivoxRecording(880)));
     std::fflush(stderr);
     ::dup2(savedErr, 2);
     ::close(savedErr);

@@ -22,7 +22,7 @@ public:
         if (fails) return std::nullopt;
         std::size_t speech = 0;
         for (const float sample : samples) speech += sample != 0;
-        return "w" + std::to_string(speech * 10 / StreamingTranscriber::sampleRate);
+        return "w" + std::to_string(speech * 10 / engineSampleRate);
     }
 
     double decodeSeconds = 0.01;
@@ -42,7 +42,6 @@ class StreamingTranscriberTest : public ::testing::Test {
 protected:
     StreamingTranscriberTest() {
         settings.partialCadenceSeconds = 0.5;
-        settings.pauseSeconds = 0.5;
         settings.marginSeconds = 0.2;
         settings.onsetLookbackSeconds = 0.6;
     }
@@ -71,7 +70,7 @@ protected:
     }
 
     double clock = 0;
-    NeuralSettings settings;
+    TranscriberSettings settings;
     ScriptedDetector detector{0.5};
     ScriptedDecoder decoder{clock};
     std::vector<Report> reports;

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "platform/speech_service/model_locator.h"
-#include "platform/pocketsphinx/pocketsphinx_speech_recognizer.h"
+#include "platform/pocketsphinx/pocketsphinx_recognition.h"
 #include "platform/system/xdg_data_directories.h"
 #include "tests/platform/recognition/support/audio_feeder.h"
 #include "tests/platform/recognition/support/microphone_audio.h"
@@ -148,11 +148,11 @@ TEST_F(SpeechServiceTest, SpeechWithoutAPauseIsCutAtTheLongestUtterance) {
     const auto utterancesEnded = [&](double longestUtteranceSeconds) {
         DecoderSettings settings;
         settings.longestUtteranceSeconds = longestUtteranceSeconds;
-        PocketsphinxSpeechRecognizer recognizer(std::get<PocketsphinxModelFiles>(*ModelLocator(xdgDataDirectoriesFromEnvironment()).locate("en_US")),
-                                                settings);
+        const auto recognizer = pocketsphinxRecognizer(
+            std::get<PocketsphinxModelFiles>(*ModelLocator(xdgDataDirectoriesFromEnvironment()).locate("en_US")), settings);
         auto request = newRequest();
         ResultLog log;
-        auto task = recognizer.recognitionTask(request, log.handler());
+        auto task = recognizer->recognitionTask(request, log.handler());
         testing::feed(*request, audio);
         request->endAudio();
         EXPECT_TRUE(log.waitForEnd(generousTimeout));

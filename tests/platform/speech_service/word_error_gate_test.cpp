@@ -16,8 +16,8 @@
 #include <tuple>
 
 #include "platform/speech_service/model_locator.h"
-#include "platform/neural/neural_speech_recognizer.h"
-#include "platform/pocketsphinx/pocketsphinx_speech_recognizer.h"
+#include "platform/neural/neural_recognition.h"
+#include "platform/pocketsphinx/pocketsphinx_recognition.h"
 #include "tests/platform/recognition/support/audio_feeder.h"
 #include "tests/platform/recognition/support/paragraphs.h"
 #include "tests/platform/recognition/support/recording_conditions.h"
@@ -138,13 +138,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         GatedEngine{"pocketsphinx",
                     [] {
-                        return std::make_unique<PocketsphinxSpeechRecognizer>(
-                            std::get<PocketsphinxModelFiles>(*ModelLocator({}).locate("en_US")), DecoderSettings{});
+                        return pocketsphinxRecognizer(
+                            std::get<PocketsphinxModelFiles>(*ModelLocator({}).locate("en_US")));
                     }},
         GatedEngine{"neural",
                     [] {
-                        return std::make_unique<NeuralSpeechRecognizer>(neuralModelIn(VELMORA_ENGLISH_MODEL),
-                                                                        NeuralSettings{});
+                        return neuralRecognizer(neuralModelIn(VELMORA_ENGLISH_MODEL));
                     }}),
     [](const auto& info) { return std::string(info.param.name); });
 

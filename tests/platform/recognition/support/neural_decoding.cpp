@@ -1,6 +1,5 @@
 #include "tests/platform/recognition/support/neural_decoding.h"
 
-#include "platform/recognition/library_messages.h"
 #include "platform/neural/faint_audio_gate.h"
 #include "platform/neural/silero_voice_detector.h"
 #include "platform/neural/streaming_transcriber.h"
@@ -9,18 +8,18 @@ namespace velmora::testing {
 
 NeuralDecoding::NeuralDecoding(const NeuralModelFiles& files, const NeuralSettings& settings)
     : files_(files), settings_(settings) {
-    silenceLibraryMessages();
-    decoder_ = MoonshineDecoder::load(files, settings).part;
+    decoder_ = MoonshineDecoder::load(files, settings.runtime).part;
 }
 
 std::string NeuralDecoding::streamed(std::span<const float> samples) {
-    auto detector = SileroVoiceDetector::load(files_.voiceActivity, settings_);
+    auto detector = SileroVoiceDetector::load(files_.voiceActivity, settings_.detector, settings_.runtime,
+                                              settings_.transcriber.longestUtteranceSeconds);
     if (!detector.part) return "(failed)";
-    FaintAudioGate gate(*detector.part, settings_.faintAudioFloor);
+    FaintAudioGate gate(*detector.part, settings_.detector.faintAudioFloor);
     double clock = 0;
-    StreamingTranscriber transcriber(*decoder_, gate, settings_, [&] { return clock; },
+    StreamingTranscriber transcriber(*decoder_, gate, settings_.transcriber, [&] { return clock; },
                                      [](const std::string&, bool) { return true; });
-    constexpr std::size_t piece = StreamingTranscriber::sampleRate / 10;
+    constexpr std::size_t piece = engineSampleRate / 10;
     for (std::size_t at = 0; at < samples.size(); at += piece) {
         clock += 0.1;
         if (!transcriber.process(samples.subspan(at, std::min(piece, samples.size() - at)))) return "(failed)";

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+
+#include "platform/recognition/recognition_worker.h"
+#include "platform/recognition/speech_recognizer.h"
+
+namespace velmora {
+
+// A recognizer for one installed model, whichever engine runs it: a check
+// of whether the model's files can serve, the engine's recognition, run on
+// each task's worker thread, and how its partial results settle. Holding
+// one costs nothing: the model is loaded by each task, on the task's thread.
+class LocalSpeechRecognizer final : public SpeechRecognizer {
+public:
+    LocalSpeechRecognizer(std::function<bool()> modelServes, WorkerRecognitionTask::Body recognize,
+                          PartialStabilizerSettings partials);
+
+    bool supportsOnDeviceRecognition() const override;
+    bool isAvailable() const override;
+    std::unique_ptr<RecognitionTask> recognitionTask(std::shared_ptr<RecognitionRequest> request,
+                                                     RecognitionHandler handler) override;
+
+private:
+    std::function<bool()> modelServes_;
+    WorkerRecognitionTask::Body recognize_;
+    PartialStabilizerSettings partials_;
+};
+
+}  // namespace velmora
