@@ -139,6 +139,8 @@ TEST_P(EscapeAttempts, AllFailAndTheDictationEndsWithOneFinal) {
     const auto attempts = readReport(report[0], 30s);
     ::close(report[0]);
     EXPECT_TRUE(playing.get());
+    const auto heard = tool.linesUntilHeardUnderSanitizer();
+    lines.insert(lines.end(), heard.begin(), heard.end());
     tool.write("stop\n");
     const auto rest = tool.readRemainingLines(20s * sanitizerSlowdown);
     lines.insert(lines.end(), rest.begin(), rest.end());

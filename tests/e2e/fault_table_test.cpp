@@ -295,9 +295,11 @@ Clock::time_point speakAfterReady(ToolProcess& tool, VirtualMicrophone& micropho
 // terminal record, a final holding words.
 Clock::time_point dictatesSpeech(ToolProcess& tool, VirtualMicrophone& microphone) {
     speakAfterReady(tool, microphone, [](ToolProcess&) {});
+    auto lines = tool.linesUntilHeardUnderSanitizer();
     const auto stoppedAt = Clock::now();
     tool.write("stop\n");
-    const auto lines = tool.readRemainingLines(30s);
+    const auto rest = tool.readRemainingLines(30s);
+    lines.insert(lines.end(), rest.begin(), rest.end());
     EXPECT_FALSE(lines.empty());
     for (const auto& line : lines) EXPECT_TRUE(matchesRecordSchema(line));
     for (std::size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_FALSE(isTerminal(lines[i])) << lines[i];
@@ -492,8 +494,10 @@ TEST(FaultTableAudio, NonFiniteSamplesLeaveTheRecognizerHearing) {
     ASSERT_EQ(tool.readLine(20s), ready);
     ASSERT_TRUE(microphone.playRaw(burst, "float32le", 48000, 2));
     ASSERT_TRUE(microphone.play(librivoxRecording(880).file));
+    auto lines = tool.linesUntilHeardUnderSanitizer();
     tool.write("stop\n");
-    const auto lines = tool.readRemainingLines(30s);
+    const auto rest = tool.readRemainingLines(30s);
+    lines.insert(lines.end(), rest.begin(), rest.end());
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(typeOf(lines.back()), "final") << lines.back();
     // Words, not the decoder's unknown-token marks for what a poisoned

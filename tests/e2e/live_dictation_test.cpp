@@ -230,8 +230,11 @@ TEST(LiveFormats, FloatStereoMicrophoneAt48kHzIsRecognised) {
     ToolProcess tool({}, microphone.environment());
     ASSERT_EQ(tool.readLine(20s), R"({"type":"ready"})");
     ASSERT_TRUE(microphone.play(speech.file));
+    auto lines = tool.linesUntilHeardUnderSanitizer();
     tool.write("stop\n");
-    const auto records = parse(tool.readRemainingLines(15s));
+    const auto rest = tool.readRemainingLines(15s);
+    lines.insert(lines.end(), rest.begin(), rest.end());
+    const auto records = parse(lines);
     EXPECT_EQ(tool.wait(10s), 0);
     ASSERT_FALSE(records.empty());
     EXPECT_EQ(typeOf(records.back()), "final");

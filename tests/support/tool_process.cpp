@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/support/sanitizer_build.h"
+
 extern char** environ;
 
 namespace velmora::testing {
@@ -137,6 +139,18 @@ std::vector<std::string> ToolProcess::readRemainingLines(std::chrono::millisecon
     while (auto line = readLine(std::chrono::duration_cast<std::chrono::milliseconds>(
                deadline - std::chrono::steady_clock::now()))) {
         lines.push_back(*line);
+    }
+    return lines;
+}
+
+std::vector<std::string> ToolProcess::linesUntilHeardUnderSanitizer() {
+    std::vector<std::string> lines;
+    if (!sanitizerBuild) return lines;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (auto line = readLine(std::chrono::duration_cast<std::chrono::milliseconds>(
+               deadline - std::chrono::steady_clock::now()))) {
+        lines.push_back(*line);
+        if (line->find(R"("type":"partial")") != std::string::npos) break;
     }
     return lines;
 }

@@ -52,6 +52,11 @@ public:
     std::optional<std::string> readLine(std::chrono::milliseconds timeout);
     // Every remaining line until the process closes its output.
     std::vector<std::string> readRemainingLines(std::chrono::milliseconds timeout);
+    // Under a sanitizer the engine's model loads slower than a short
+    // recording lasts, and a stop before it has heard anything ends with an
+    // empty transcript: the lines up to the first partial result, read
+    // before the stop. Nothing, at once, in other builds.
+    std::vector<std::string> linesUntilHeardUnderSanitizer();
     // The exit status, or -1 for a death by signal. Kills the process when it
     // has not ended within `timeout`.
     int wait(std::chrono::milliseconds timeout);
