@@ -133,26 +133,27 @@ std::optional<std::string> ToolProcess::readLine(std::chrono::milliseconds timeo
     }
 }
 
-std::vector<std::string> ToolProcess::readRemainingLines(std::chrono::milliseconds timeout) {
+std::vector<std::string> ToolProcess::readLinesUntil(std::chrono::milliseconds timeout,
+                                                     const std::function<bool(const std::string&)>& last) {
     std::vector<std::string> lines;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (auto line = readLine(std::chrono::duration_cast<std::chrono::milliseconds>(
                deadline - std::chrono::steady_clock::now()))) {
         lines.push_back(*line);
+        if (last(*line)) break;
     }
     return lines;
 }
 
+std::vector<std::string> ToolProcess::readRemainingLines(std::chrono::milliseconds timeout) {
+    return readLinesUntil(timeout, [](const std::string&) { return false; });
+}
+
 std::vector<std::string> ToolProcess::linesUntilHeardUnderSanitizer() {
-    std::vector<std::string> lines;
-    if (!sanitizerBuild) return lines;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (auto line = readLine(std::chrono::duration_cast<std::chrono::milliseconds>(
-               deadline - std::chrono::steady_clock::now()))) {
-        lines.push_back(*line);
-        if (line->find(R"("type":"partial")") != std::string::npos) break;
-    }
-    return lines;
+    if (!sanitizerBuild) return {};
+    return readLinesUntil(std::chrono::seconds(60), [](const std::string& line) {
+        return line.find(R"("type":"partial")") != std::string::npos;
+    });
 }
 
 int ToolProcess::wait(std::chrono::milliseconds timeout) {

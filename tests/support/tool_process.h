@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -65,6 +66,11 @@ public:
     const rusage& resourceUsage() const { return usage_; }
 
 private:
+    // The lines read until `last` says a line is the last, the output ends
+    // or `timeout` passes.
+    std::vector<std::string> readLinesUntil(std::chrono::milliseconds timeout,
+                                            const std::function<bool(const std::string&)>& last);
+
     pid_t pid_ = -1;
     int input_ = -1;
     int output_ = -1;
