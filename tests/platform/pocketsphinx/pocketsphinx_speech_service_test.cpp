@@ -74,8 +74,23 @@ protected:
         return log.changes();
     }
 
+    // Feeds the first half of a long reading; true once a partial result came.
+    bool firstHalfGivesAPartial(RecognitionRequest& request, const ResultLog& log) const {
+        testing::feed(request, longReading, testing::allAtOnce, 0, halfOfTheReading);
+        return log.waitForPartial(generousTimeout);
+    }
+    void feedTheSecondHalf(RecognitionRequest& request) const {
+        testing::feed(request, longReading, testing::allAtOnce, halfOfTheReading);
+        request.endAudio();
+    }
+
     LocalSpeechService service{xdgDataDirectoriesFromEnvironment()};
     std::shared_ptr<SpeechRecognizer> english = service.recognizer({"en_US"});
+
+private:
+    const testing::MicrophoneAudio longReading =
+        testing::asMicrophoneAudio(recording("sense_and_sensibility_01_austen_64kb-0870"));
+    const std::size_t halfOfTheReading = longReading.samples.size() / longReading.format.channelCount / 2;
 };
 
 TEST_F(SpeechServiceTest, EnglishIsOnDeviceAndAvailable) {
@@ -197,16 +212,12 @@ TEST_F(SpeechServiceTest, FinalWordsDoNotDependOnWhereTheFramesFall) {
 }
 
 TEST_F(SpeechServiceTest, PartialResultsArriveWhileAudioFlows) {
-    const auto audio = testing::asMicrophoneAudio(recording("sense_and_sensibility_01_austen_64kb-0870"));
-    const std::size_t frames = audio.samples.size() / audio.format.channelCount;
     auto request = newRequest();
     ResultLog log;
     auto task = english->recognitionTask(request, log.handler());
 
-    testing::feed(*request, audio, testing::allAtOnce, 0, frames / 2);
-    EXPECT_TRUE(log.waitForPartial(generousTimeout));
-    testing::feed(*request, audio, testing::allAtOnce, frames / 2);
-    request->endAudio();
+    EXPECT_TRUE(firstHalfGivesAPartial(*request, log));
+    feedTheSecondHalf(*request);
     ASSERT_TRUE(log.waitForEnd(generousTimeout));
     task.reset();
 
@@ -266,18 +277,14 @@ TEST_F(SpeechServiceTest, CaptureFailureEndsWithOneError) {
 }
 
 TEST_F(SpeechServiceTest, NoCallAfterCancelReturns) {
-    const auto audio = testing::asMicrophoneAudio(recording("sense_and_sensibility_01_austen_64kb-0870"));
-    const std::size_t frames = audio.samples.size() / audio.format.channelCount;
     auto request = newRequest();
     ResultLog log;
     auto task = english->recognitionTask(request, log.handler());
-    testing::feed(*request, audio, testing::allAtOnce, 0, frames / 2);
-    ASSERT_TRUE(log.waitForPartial(generousTimeout));
+    ASSERT_TRUE(firstHalfGivesAPartial(*request, log));
 
     task->cancel();
     const auto callsAtCancel = log.calls().size();
-    testing::feed(*request, audio, testing::allAtOnce, frames / 2);
-    request->endAudio();
+    feedTheSecondHalf(*request);
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(log.calls().size(), callsAtCancel);
     task.reset();
