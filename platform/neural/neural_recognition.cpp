@@ -36,7 +36,9 @@ bool transcribe(RecognitionContext& context, StreamingTranscriber& transcriber, 
 
 void recognizeWithNeuralEngine(RecognitionContext& context, const NeuralModelFiles& files,
                                const NeuralSettings& settings) {
-    if (const auto fault = settings.validate()) return context.fail("The neural engine's settings are invalid: " + *fault + ".");
+    if (const auto fault = settings.validate()) {
+        return context.fail("The neural engine's settings are invalid: " + *fault + ".");
+    }
     auto decoder = MoonshineDecoder::load(files, settings.runtime);
     if (!decoder.part) return context.fail(decoder.error);
     auto detector = SileroVoiceDetector::load(files.voiceActivity, settings.detector, settings.runtime,

@@ -1,27 +1,11 @@
 #include "platform/neural/neural_settings.h"
 
+#include "platform/recognition/settings_check.h"
+
 namespace velmora {
 
-namespace {
-
-// The first of `checks` that fails, by its field's name.
-struct Check {
-    bool holds;
-    const char* field;
-    const char* range;
-};
-
-std::optional<std::string> firstFailed(std::initializer_list<Check> checks) {
-    for (const auto& check : checks) {
-        if (!check.holds) return std::string(check.field) + " must be " + check.range;
-    }
-    return std::nullopt;
-}
-
-}  // namespace
-
 std::optional<std::string> VoiceDetectorSettings::validate() const {
-    return firstFailed({
+    return firstFailedCheck({
         {speechThreshold > 0 && speechThreshold < 1, "speechThreshold", "between 0 and 1"},
         {faintAudioFloor >= 0 && faintAudioFloor < 1, "faintAudioFloor", "at least 0 and below full scale"},
         {pauseSeconds > 0, "pauseSeconds", "positive"},
@@ -30,7 +14,7 @@ std::optional<std::string> VoiceDetectorSettings::validate() const {
 }
 
 std::optional<std::string> TranscriberSettings::validate() const {
-    return firstFailed({
+    return firstFailedCheck({
         {partialCadenceSeconds > 0, "partialCadenceSeconds", "positive"},
         {partialDecodeShare > 0 && partialDecodeShare <= 1, "partialDecodeShare", "above 0 and at most 1"},
         {marginSeconds >= 0, "marginSeconds", "at least 0"},
@@ -43,7 +27,7 @@ std::optional<std::string> TranscriberSettings::validate() const {
 }
 
 std::optional<std::string> RuntimeSettings::validate() const {
-    return firstFailed({{threads >= 1 && threads <= 64, "threads", "from 1 to 64"}});
+    return firstFailedCheck({{threads >= 1 && threads <= 64, "threads", "from 1 to 64"}});
 }
 
 std::optional<std::string> NeuralSettings::validate() const {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "platform/recognition/partial_stabilizer.h"
 
 namespace velmora {
@@ -54,6 +57,9 @@ struct DecoderSettings {
     // audio through the pause too: the pass of an utterance of about 8 s
     // needs this much on this project's machine.
     double secondPassGivesWayAfterSeconds = 3;
+
+    // Names the first field out of its range, or none.
+    std::optional<std::string> validate() const;
 };
 
 }  // namespace velmora

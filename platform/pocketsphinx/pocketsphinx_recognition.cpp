@@ -81,6 +81,9 @@ bool PocketsphinxRecognition::reviseEndedUtterance(UtteranceSegmenter& segmenter
 }  // namespace
 
 void recognizeWithPocketsphinx(RecognitionContext& context, const PocketsphinxModelFiles& files, const DecoderSettings& settings) {
+    if (const auto fault = settings.validate()) {
+        return context.fail("The decoder's settings are invalid: " + *fault + ".");
+    }
     auto loaded = Decoder::load(files, settings);
     if (!loaded.part) return context.fail(loaded.error);
     if (context.isCancelled()) return;

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/recognition/settings_check.h"
+
 namespace velmora {
 
 std::optional<std::string> PartialStabilizerSettings::validate() const {
-    if (!(agreementSeconds >= 0)) return "agreementSeconds must be at least 0";
-    return std::nullopt;
+    return firstFailedCheck({{agreementSeconds >= 0, "agreementSeconds", "at least 0"}});
 }
 
 PartialStabilizer::PartialStabilizer(PartialStabilizerSettings settings) : settings_(settings) {}
