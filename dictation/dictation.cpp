@@ -3,7 +3,6 @@
 #include "events/emit.h"
 #include "events/records.h"
 #include "platform/system/process_exit.h"
-#include "platform/recognition/transcript_words.h"
 #include "platform/system/unicode_text.h"
 
 namespace velmora {
@@ -112,8 +111,8 @@ void Dictation::engineStarted(const std::optional<std::string>& error, const Rec
 }
 
 // --- Transcript updates: the one place that decides whether the transcript
-// changed (canonically equal texts are the same), and whether the change is
-// news. Recognizers pass on every result as it comes.
+// changed (canonically equal texts are the same) and whether the pause starts
+// again. Recognizers say whether a result brings new words.
 
 void Dictation::receive(const std::optional<RecognitionResult>& result, const std::optional<RecognitionError>& error) {
     assertOnMainQueue();
@@ -122,11 +121,10 @@ void Dictation::receive(const std::optional<RecognitionResult>& result, const st
     if (result) {
         const std::string& transcript = result->bestTranscription.formattedString;
         if (!canonicallyEqual(transcript, text)) {
-            // A revision of words already heard, or new punctuation or
-            // capitals for the same words, brings no new speech: the pause
-            // goes on. The first words are news however they come.
-            const bool news =
-                text.empty() || (!result->isRevision && transcriptWords(transcript) != transcriptWords(text));
+            // A change without new words (a revision of speech already
+            // heard, new punctuation) lets the pause go on. The first words
+            // are news however they come.
+            const bool news = text.empty() || result->hasNewWords;
             text = transcript;
             if (news) {
                 lastChange = platform.clock.now();

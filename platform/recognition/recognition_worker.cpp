@@ -13,7 +13,13 @@ namespace velmora {
 
 bool RecognitionContext::reportPartial(std::string_view text, bool isRevision) {
     if (!request().shouldReportPartialResults()) return true;
-    return deliver(RecognitionResult{{stabilizer_.show(text, isRevision, steadySeconds())}, false, isRevision}, std::nullopt);
+    const std::string& shown = stabilizer_.show(text, isRevision, steadySeconds());
+    if (shown == shown_) return !isCancelled();
+    auto words = transcriptWords(shown);
+    const bool hasNewWords = !isRevision && words != shownWords_;
+    shown_ = shown;
+    shownWords_ = std::move(words);
+    return deliver(RecognitionResult{{shown_}, false, isRevision, hasNewWords}, std::nullopt);
 }
 
 struct WorkerRecognitionTask::Work final : RecognitionContext {

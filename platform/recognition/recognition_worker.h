@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/recognition/partial_stabilizer.h"
 #include "platform/recognition/speech_recognizer.h"
@@ -21,14 +22,17 @@ public:
     // False once cancelled: nothing is delivered then, and the body stops.
     virtual bool deliver(std::optional<RecognitionResult> result, std::optional<RecognitionError> error) = 0;
     void fail(std::string description) { deliver(std::nullopt, RecognitionError{std::move(description)}); }
-    // A partial result with the whole transcript, after every decode, changed
-    // or not: whether it changed is the receiver's call. `isRevision` when
-    // the decode only revised an utterance that had ended. The words the
-    // decodes have not settled on yet are held back (`PartialStabilizer`).
+    // A partial result with the whole transcript, after every decode:
+    // `isRevision` when the decode only revised an utterance that had ended.
+    // The words the decodes have not settled on yet are held back
+    // (`PartialStabilizer`); only a change of what a reader sees is
+    // delivered, and it says whether it brings new words.
     bool reportPartial(std::string_view text, bool isRevision);
 
 private:
     PartialStabilizer stabilizer_;
+    std::string shown_;                       // the last partial delivered
+    std::vector<TranscriptWord> shownWords_;  // and its words
 };
 
 // A recognition task that runs an engine's body on a worker thread of its

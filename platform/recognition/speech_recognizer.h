@@ -20,6 +20,10 @@ struct RecognitionResult {
     // The change only revises words of speech that had already ended (an
     // utterance decoded again once the speaker paused): nothing new was heard.
     bool isRevision = false;
+    // The transcript shows words not shown before, of speech still going on:
+    // the speaker has not paused. False for a revision, and for new
+    // punctuation or capitals of the same words.
+    bool hasNewWords = true;
 };
 
 struct RecognitionError {

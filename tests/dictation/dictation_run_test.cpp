@@ -238,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
                 [](Scenario& s) {
                     s.partial("Hello world,");
                     s.wait(1500ms);
-                    s.partial("hello world.");
+                    s.rewritten("hello world.");
                     s.wait(600ms);  // 2.1 s after the words: silence now, not at 3.5 s
                     s.finalResult("hello world.");
                 },

@@ -73,7 +73,9 @@ public:
     void deliver(std::optional<RecognitionResult> result, std::optional<RecognitionError> error);
     void partial(const std::string& text) { deliver(RecognitionResult{{text}, false}, std::nullopt); }
     // Changed words of speech that had already ended.
-    void revision(const std::string& text) { deliver(RecognitionResult{{text}, false, true}, std::nullopt); }
+    void revision(const std::string& text) { deliver(RecognitionResult{{text}, false, true, false}, std::nullopt); }
+    // The same words as before, written otherwise (punctuation, capitals).
+    void rewritten(const std::string& text) { deliver(RecognitionResult{{text}, false, false, false}, std::nullopt); }
     void finalResult(const std::string& text) { deliver(RecognitionResult{{text}, true}, std::nullopt); }
     void recognitionError() { deliver(std::nullopt, RecognitionError{"decoder failed"}); }
     template <class Duration>

@@ -62,7 +62,7 @@ std::string finalText(const std::vector<ResultLog::Call>& calls) {
 
 class SpeechServiceTest : public ::testing::Test {
 protected:
-    // The calls that change what a reader sees (`ResultLog::changes`).
+    // Every handler call of a task fed `audio` to its end.
     std::vector<ResultLog::Call> recognise(const testing::MicrophoneAudio& audio, bool capitalised = false) {
         auto request = newRequest(capitalised);
         ResultLog log;
@@ -71,7 +71,7 @@ protected:
         request->endAudio();
         EXPECT_TRUE(log.waitForEnd(generousTimeout));
         task.reset();
-        return log.changes();
+        return log.calls();
     }
 
     // Feeds the first half of a long reading; true once a partial result came.
@@ -172,7 +172,7 @@ TEST_F(SpeechServiceTest, SpeechWithoutAPauseIsCutAtTheLongestUtterance) {
         request->endAudio();
         EXPECT_TRUE(log.waitForEnd(generousTimeout));
         task.reset();
-        const auto calls = log.changes();
+        const auto calls = log.calls();
         expectPartialsThenOneFinal(calls);
         std::size_t ended = 0;
         for (std::size_t i = 1; i < calls.size(); ++i) ended += calls[i].isRevision() && !calls[i - 1].isRevision();
@@ -221,9 +221,8 @@ TEST_F(SpeechServiceTest, PartialResultsArriveWhileAudioFlows) {
     ASSERT_TRUE(log.waitForEnd(generousTimeout));
     task.reset();
 
-    expectPartialsThenOneFinal(log.calls());
     // The words come a few at a time.
-    const auto changes = log.changes();
+    const auto changes = log.calls();
     expectPartialsThenOneFinal(changes);
     EXPECT_GE(changes.size(), 3u);
 }

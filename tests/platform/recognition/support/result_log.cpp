@@ -44,17 +44,4 @@ std::vector<ResultLog::Call> ResultLog::calls() const {
     return state_->calls;
 }
 
-std::vector<ResultLog::Call> ResultLog::changes() const {
-    std::vector<Call> changes;
-    std::string shown;
-    for (auto& call : calls()) {
-        if (call.isPartial()) {
-            if (call.result->bestTranscription.formattedString == shown) continue;
-            shown = call.result->bestTranscription.formattedString;
-        }
-        changes.push_back(std::move(call));
-    }
-    return changes;
-}
-
 }  // namespace velmora::testing

@@ -10,7 +10,7 @@
 namespace velmora::testing {
 
 // Records every handler call of a recognition task, to be checked from the
-// test's own thread. Engines report after every decode, changed or not.
+// test's own thread.
 class ResultLog {
 public:
     struct Call {
@@ -33,9 +33,6 @@ public:
     bool waitForEnd(std::chrono::seconds timeout) const;
 
     std::vector<Call> calls() const;
-    // The calls without the partial results that repeat the text of the one
-    // before (or, first of all, say nothing): what a reader sees change.
-    std::vector<Call> changes() const;
 
 private:
     struct State;
