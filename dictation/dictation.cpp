@@ -72,7 +72,7 @@ void Dictation::listen(const Recognizer& recognizer) {
     engine->open(onMain(&Dictation::microphoneOpened, recognizer));
 }
 
-void Dictation::microphoneOpened(const std::optional<std::string>& error, const AudioFormat& format,
+void Dictation::microphoneOpened(const std::optional<std::string>& error, const std::optional<AudioFormat>& source,
                                  const Recognizer& recognizer) {
     assertOnMainQueue();
     if (error == addressSpaceExhausted) {
@@ -87,8 +87,9 @@ void Dictation::microphoneOpened(const std::optional<std::string>& error, const 
     newRequest->setShouldReportPartialResults(true);
     newRequest->setCapitalises(true);
 
-    // Written so that a sample rate that is not a number fails too.
-    if (!(format.sampleRate > 0) || format.channelCount == 0) {
+    // No source, or one without a usable format; written so that a sample
+    // rate that is not a number fails too.
+    if (!source || !(source->sampleRate > 0) || source->channelCount == 0) {
         fail(codes::audioFailed, messages::noMicrophoneInput);
         return;
     }

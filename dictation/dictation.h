@@ -45,7 +45,7 @@ private:
     void microphoneAccessAnswered(bool granted, const Recognizer& recognizer);
     // Listening.
     void listen(const Recognizer& recognizer);
-    void microphoneOpened(const std::optional<std::string>& error, const AudioFormat& format,
+    void microphoneOpened(const std::optional<std::string>& error, const std::optional<AudioFormat>& source,
                           const Recognizer& recognizer);
     void engineStarted(const std::optional<std::string>& error, const Recognizer& recognizer,
                        const std::shared_ptr<RecognitionRequest>& newRequest);

@@ -13,8 +13,9 @@ namespace velmora {
 // system's own description of what went wrong. Called once, on any thread,
 // possibly before the step's call returns.
 using AudioCompletion = std::function<void(std::optional<std::string> error)>;
-// The answer of `open`: as above, with the source's format when it worked.
-using MicrophoneOpened = std::function<void(std::optional<std::string> error, AudioFormat format)>;
+// The answer of `open`: as above, and when it worked the format of the
+// source found, or none when there is no source.
+using MicrophoneOpened = std::function<void(std::optional<std::string> error, std::optional<AudioFormat> source)>;
 
 // The error of `open` when the address space (a host's RLIMIT_AS) had no
 // room for the connection: an exhausted limit, not the audio system's fault.
@@ -26,8 +27,8 @@ class Microphone {
 public:
     virtual ~Microphone() = default;
     // Reaches the audio system and finds the source and its format. No
-    // source is no error here: the format then has a sample rate of 0 and
-    // no channel. An audio system that does not answer in time is, and so
+    // source is no error here: the answer then has no format. An audio
+    // system that does not answer in time is, and so
     // is a connection that failed for want of address space (RLIMIT_AS),
     // answered with `addressSpaceExhausted`.
     virtual void open(MicrophoneOpened done) = 0;

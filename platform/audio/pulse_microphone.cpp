@@ -64,7 +64,7 @@ void PulseMicrophone::finishOpening(int error) {
     // once it failed, the limit is what ended it.
     if (error != PA_OK && !hasFreeAddressSpace(connectionBytes)) return done(addressSpaceExhausted, {});
     if (error == PA_ERR_INTERNAL) return done(pa_strerror(error), {});
-    done(std::nullopt, format_);
+    done(std::nullopt, error == PA_OK ? std::optional(format_) : std::nullopt);
 }
 
 void PulseMicrophone::start(std::shared_ptr<AudioSink> sink, AudioCompletion done) {

@@ -407,12 +407,13 @@ INSTANTIATE_TEST_SUITE_P(
                            .microphoneAnswer = true}},
         RunCase{"recognizer_unavailable", [](Scenario&) {}, {lines::recognizerUnavailable}, 1,
                 FakeScript{.available = false}},
+        RunCase{"no_source", [](Scenario&) {}, {lines::noMicrophone}, 1, FakeScript{.inputFormat = std::nullopt}},
         RunCase{"input_without_sample_rate", [](Scenario&) {}, {lines::noMicrophone}, 1,
-                FakeScript{.inputFormat = {0, 2}}},
+                FakeScript{.inputFormat = AudioFormat{0, 2}}},
         RunCase{"input_with_nan_sample_rate", [](Scenario&) {}, {lines::noMicrophone}, 1,
-                FakeScript{.inputFormat = {std::numeric_limits<double>::quiet_NaN(), 2}}},
+                FakeScript{.inputFormat = AudioFormat{std::numeric_limits<double>::quiet_NaN(), 2}}},
         RunCase{"input_without_channels", [](Scenario&) {}, {lines::noMicrophone}, 1,
-                FakeScript{.inputFormat = {48000, 0}}},
+                FakeScript{.inputFormat = AudioFormat{48000, 0}}},
         RunCase{"audio_system_does_not_answer", [](Scenario&) {},
                 {lines::error("audio_failed",
                               "The microphone could not be opened: the audio server did not answer in time")},
@@ -498,15 +499,15 @@ TEST(DictationCalls, StopWhileCaptureStartsStartsNoTaskAndReleasesNothing) {
     EXPECT_EQ(calls, (Calls{listening.begin(), listening.end() - 1}));
 }
 
-TEST(DictationCalls, NoMicrophoneFormatStartsNoCapture) {
-    const Calls calls = callsOf({.inputFormat = {0, 0}}, [](Scenario&) {});
+TEST(DictationCalls, NoSourceStartsNoCapture) {
+    const Calls calls = callsOf({.inputFormat = std::nullopt}, [](Scenario&) {});
     EXPECT_EQ(calls, (Calls{listening.begin(), listening.begin() + 5}));
 }
 
 // Speech captured right before the stop reaches the recognizer, then the end
 // of the audio: the last fragment is not lost to the stop.
 TEST(DictationCalls, AStopRightAfterSpeechDeliversTheLastFragment) {
-    const Calls calls = callsOf({.inputFormat = {16000, 1}}, [](Scenario& s) {
+    const Calls calls = callsOf({.inputFormat = AudioFormat{16000, 1}}, [](Scenario& s) {
         s.speak({0.1f, 0.2f, 0.3f});
         s.stop();
         RecognitionRequest::Audio audio;

@@ -109,8 +109,8 @@ void Scenario::stop() {
 }
 
 void Scenario::speak(std::vector<float> samples) {
-    microphoneSink->append({samples.data(), static_cast<std::uint32_t>(samples.size() / script.inputFormat.channelCount),
-                            script.inputFormat});
+    microphoneSink->append({samples.data(), static_cast<std::uint32_t>(samples.size() / script.inputFormat->channelCount),
+                            *script.inputFormat});
 }
 
 void Scenario::deliver(std::optional<RecognitionResult> result, std::optional<RecognitionError> error) {

@@ -29,7 +29,7 @@ struct FakeScript {
     bool openAnswers = true;
     bool startAnswers = true;
     std::optional<std::string> openError;
-    AudioFormat inputFormat{48000, 2};
+    std::optional<AudioFormat> inputFormat = AudioFormat{48000, 2};  // none: no source
     std::optional<std::string> startError;
 };
 

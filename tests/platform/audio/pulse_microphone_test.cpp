@@ -35,7 +35,7 @@ struct Capture {
     // Opens the microphone; `format` is what it found.
     std::optional<std::string> open() {
         return answerOf([this](AudioCompletion done) {
-            microphone.open([this, done](std::optional<std::string> error, AudioFormat found) {
+            microphone.open([this, done](std::optional<std::string> error, std::optional<AudioFormat> found) {
                 format = found;
                 done(std::move(error));
             });
@@ -51,7 +51,7 @@ struct Capture {
 
     PulseConnection connection;
     PulseMicrophone microphone;
-    AudioFormat format;
+    std::optional<AudioFormat> format;
 };
 
 bool hasFragments(const CapturedAudio& r, std::size_t count) {
@@ -104,8 +104,9 @@ protected:
 };
 
 TEST_P(CaptureTest, ReportsTheDefaultSourceFormat) {
-    EXPECT_EQ(capture_.format.sampleRate, GetParam().rate);
-    EXPECT_EQ(capture_.format.channelCount, static_cast<std::uint32_t>(GetParam().channels));
+    ASSERT_TRUE(capture_.format.has_value());
+    EXPECT_EQ(capture_.format->sampleRate, GetParam().rate);
+    EXPECT_EQ(capture_.format->channelCount, static_cast<std::uint32_t>(GetParam().channels));
 }
 
 TEST_P(CaptureTest, DeliversWholeFragmentsInTheSourceFormatOnOneAudioThread) {
@@ -194,8 +195,8 @@ INSTANTIATE_TEST_SUITE_P(Causes, SourceLossTest,
                                                     "Entity killed"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Without a usable microphone: opening works, the format says there is no
-// input, and a start reports the audio system's own text.
+// Without a usable microphone: opening works and finds no source, and a
+// start reports the audio system's own text.
 struct NoInput {
     const char* name;
     bool serverRuns;
@@ -214,8 +215,7 @@ TEST_P(NoInputTest, HasNoFormatAndCannotStart) {
     }
     Capture capture;
     EXPECT_EQ(capture.open(), std::nullopt);
-    EXPECT_EQ(capture.format.sampleRate, 0);
-    EXPECT_EQ(capture.format.channelCount, 0u);
+    EXPECT_EQ(capture.format, std::nullopt);
     EXPECT_EQ(capture.start(std::make_shared<RecordingSink>()), "No such entity");
     EXPECT_FALSE(capture.microphone.isRunning());
 }
@@ -234,7 +234,7 @@ TEST(PulseMicrophoneTest, LibraryComplaintsStayOffStderr) {
     setenv("PULSE_SERVER", ("unix:" + testing::privateFolder() + "/no-server").c_str(), 1);
     Capture capture;
     EXPECT_EQ(capture.open(), std::nullopt);
-    EXPECT_EQ(capture.format.channelCount, 0u);
+    EXPECT_EQ(capture.format, std::nullopt);
     unsetenv("PULSE_CLIENTCONFIG");
 }
 
@@ -244,7 +244,7 @@ struct SourceChoice {
     const char* name;
     Kind kind;
     std::string source;  // the settings' source; empty: the default
-    double rate;         // 0: no usable input
+    double rate;         // 0: no source
     std::uint32_t channels;
 };
 
@@ -256,8 +256,13 @@ TEST_P(SourceChoiceTest, PreparesTheFormatOfTheChosenSource) {
     microphone.serveThisProcess();
     Capture capture(CaptureSettings{.source = GetParam().source});
     EXPECT_EQ(capture.open(), std::nullopt);
-    EXPECT_EQ(capture.format.sampleRate, GetParam().rate);
-    EXPECT_EQ(capture.format.channelCount, GetParam().channels);
+    if (GetParam().rate == 0) {
+        EXPECT_EQ(capture.format, std::nullopt);
+    } else {
+        ASSERT_TRUE(capture.format.has_value());
+        EXPECT_EQ(capture.format->sampleRate, GetParam().rate);
+        EXPECT_EQ(capture.format->channelCount, GetParam().channels);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -303,7 +308,7 @@ TEST(PulseMicrophoneTest, MicrophoneGoneBeforeTheServerAnswersIsLeftAlone) {
     microphone.freezeServer();
     PulseConnection connection(200ms);
     auto gone = std::make_unique<PulseMicrophone>(connection, CaptureSettings{});
-    gone->open([](std::optional<std::string>, AudioFormat) { ADD_FAILURE() << "answer for a microphone that is gone"; });
+    gone->open([](std::optional<std::string>, std::optional<AudioFormat>) { ADD_FAILURE() << "answer for a microphone that is gone"; });
     gone.reset();
     std::optional<int> later;
     std::promise<void> settled;
