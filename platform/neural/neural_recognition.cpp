@@ -16,17 +16,18 @@ namespace {
 
 // True when all audio was transcribed and the final result is due.
 bool transcribe(RecognitionContext& context, StreamingTranscriber& transcriber, const TranscriberSettings& settings) {
-    ConvertedAudio<float> audio(context);
-    std::vector<float> converted;
+    ConvertedAudio<float> audio(context, StreamingTranscriber::windowSamples);
+    std::vector<float> window;
     const auto failed = [&] {
         if (transcriber.decoderFailed()) context.fail("The speech engine failed while decoding.");
         return false;
     };
-    while (audio.take(converted)) {
-        if (!transcriber.process(converted)) return failed();
+    while (audio.take(window)) {
+        if (!transcriber.process(window)) return failed();
         if (audio.ended()) return transcriber.finish() || failed();
         // A decode waits for the backlog: the newest audio makes it anyway.
-        const bool caughtUp = context.request().secondsAppended() - audio.secondsTaken() < settings.partialCadenceSeconds;
+        const bool caughtUp = audio.atNewest() && context.request().secondsAppended() - audio.secondsTaken() <
+                                                      settings.partialCadenceSeconds;
         if (caughtUp && !transcriber.decodeOpenUtteranceIfDue()) return failed();
     }
     return false;

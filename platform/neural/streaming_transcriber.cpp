@@ -11,10 +11,6 @@ namespace velmora {
 
 namespace {
 
-// The detector is fed this much at a time, so an utterance opens within
-// 32 ms of the detector hearing speech.
-constexpr std::size_t windowSamples = 512;
-
 // A decode of less than this hears nothing worth reporting.
 constexpr std::uint64_t shortestDecodeSamples = 1600;
 

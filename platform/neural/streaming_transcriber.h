@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -36,6 +37,9 @@ namespace velmora {
 // the decoder failed (`decoderFailed()`), or `report` said so.
 class StreamingTranscriber {
 public:
+    // The detector is fed this much at a time, so an utterance opens within
+    // 32 ms of the detector hearing speech: the window the engine takes.
+    static constexpr std::size_t windowSamples = 512;
 
     // Called with the whole transcript after each decode, changed or not;
     // `isRevision` when the decode only revised speech that had ended. False: stop.
@@ -46,7 +50,8 @@ public:
     StreamingTranscriber(SegmentDecoder& decoder, VoiceDetector& detector, const TranscriberSettings& settings,
                          Clock clock, Report report);
 
-    // Takes the next 16 kHz samples; decodes utterances they end.
+    // Takes the next 16 kHz samples, best a window at a time; decodes
+    // utterances they end.
     bool process(std::span<const float> samples);
     // Decodes the open utterance when a partial result is due. Call when no
     // more audio waits.

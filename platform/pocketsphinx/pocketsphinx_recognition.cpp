@@ -12,8 +12,8 @@ namespace velmora {
 
 namespace {
 
-// 64 ms at 16 kHz: how often pauses are looked for and partial results made,
-// also when a backlog is taken at once.
+// The window the engine takes, 64 ms at 16 kHz: after each, pauses are looked
+// for and a partial result made, also when a backlog is taken at once.
 constexpr std::size_t chunkSamples = 1024;
 
 class PocketsphinxRecognition {
@@ -37,14 +37,12 @@ private:
 };
 
 bool PocketsphinxRecognition::decode(UtteranceSegmenter& segmenter) {
-    ConvertedAudio<std::int16_t> audio(context_);
-    std::vector<std::int16_t> converted;
+    ConvertedAudio<std::int16_t> audio(context_, chunkSamples);
+    std::vector<std::int16_t> chunk;
 
-    while (audio.take(converted)) {
-        for (std::size_t offset = 0; offset < converted.size(); offset += chunkSamples) {
-            if (context_.isCancelled()) return false;
-            const auto length = std::min(chunkSamples, converted.size() - offset);
-            if (!segmenter.process(std::span(converted).subspan(offset, length))) {
+    while (audio.take(chunk)) {
+        if (!chunk.empty()) {
+            if (!segmenter.process(chunk)) {
                 context_.fail("The speech engine failed while decoding.");
                 return false;
             }
@@ -53,7 +51,6 @@ bool PocketsphinxRecognition::decode(UtteranceSegmenter& segmenter) {
             if (!reportPartial(segmenter, segmenter.revisionDue())) return false;
             if (!reviseEndedUtterance(segmenter)) return false;
         }
-
         if (audio.ended()) {
             if (segmenter.finish()) return true;
             context_.fail("The speech engine failed while finishing the last utterance.");
