@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/named_case.h"
+
 namespace velmora::testing {
 namespace {
 
@@ -19,14 +21,11 @@ Transcript withFinished(const std::vector<std::string>& utterances) {
     return transcript;
 }
 
-struct TranscriptCase {
-    std::string name;
+struct TranscriptCase : NamedCase {
     std::vector<std::string> finishedUtterances;
     std::string current;
     bool capitalised;
     std::string expected;
-
-    friend void PrintTo(const TranscriptCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class TranscriptFormatting : public ::testing::TestWithParam<TranscriptCase> {};
@@ -58,17 +57,14 @@ INSTANTIATE_TEST_SUITE_P(
         TranscriptCase{"WordsStartingWithIUntouched", {}, "if it is ice", true, "If it is ice"},
         TranscriptCase{"NonAsciiFirstLetter", {}, "élan vital", true, "Élan vital"},
         TranscriptCase{"Latin1WordMadeValid", {"caf\xE9"}, "cr\xE8me", false, "caf\xEF\xBF\xBD cr\xEF\xBF\xBDme"}),
-    [](const auto& info) { return info.param.name; });
+    caseName);
 
 // The second pass replaces the words of the utterance that just ended and
 // nothing else: not the utterances before it, not the one in progress.
-struct RevisionCase {
-    std::string name;
+struct RevisionCase : NamedCase {
     std::vector<std::string> finishedUtterances;
     std::string revision;
     std::string expected;
-
-    friend void PrintTo(const RevisionCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class TranscriptRevision : public ::testing::TestWithParam<RevisionCase> {};
@@ -88,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         RevisionCase{"WordsRemoved", {"go forward", "ten"}, "<sil>", "go forward and on"},
         RevisionCase{"WordsGivenToAnUtteranceThatHadNone", {"go forward", "[NOISE]"}, "ten", "go forward ten and on"},
         RevisionCase{"OnlyUtterance", {"ten meatus"}, "ten meters", "ten meters and on"}),
-    [](const auto& info) { return info.param.name; });
+    caseName);
 
 }  // namespace
 }  // namespace velmora::testing
