@@ -10,16 +10,20 @@
 namespace velmora::testing {
 namespace {
 
-// A transcript whose utterances have ended, each first in progress, as the
-// engine reports them.
-Transcript withFinished(const std::vector<std::string>& utterances) {
-    Transcript transcript;
-    for (const auto& utterance : utterances) {
-        transcript.setCurrent(utterance);
-        transcript.finishCurrent(utterance);
+// Starts from a transcript whose utterances, the case's `finishedUtterances`,
+// have ended, each first in progress, as the engine reports them.
+template <class Case>
+class FinishedTranscript : public ::testing::TestWithParam<Case> {
+protected:
+    FinishedTranscript() {
+        for (const auto& utterance : this->GetParam().finishedUtterances) {
+            transcript.setCurrent(utterance);
+            transcript.finishCurrent(utterance);
+        }
     }
-    return transcript;
-}
+
+    Transcript transcript;
+};
 
 struct TranscriptCase : NamedCase {
     std::vector<std::string> finishedUtterances;
@@ -28,13 +32,11 @@ struct TranscriptCase : NamedCase {
     std::string expected;
 };
 
-class TranscriptFormatting : public ::testing::TestWithParam<TranscriptCase> {};
+class TranscriptFormatting : public FinishedTranscript<TranscriptCase> {};
 
 TEST_P(TranscriptFormatting, GivesPlainWords) {
-    const auto& param = GetParam();
-    Transcript transcript = withFinished(param.finishedUtterances);
-    transcript.setCurrent(param.current);
-    EXPECT_EQ(transcript.formatted(param.capitalised), param.expected);
+    transcript.setCurrent(GetParam().current);
+    EXPECT_EQ(transcript.formatted(GetParam().capitalised), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -67,14 +69,12 @@ struct RevisionCase : NamedCase {
     std::string expected;
 };
 
-class TranscriptRevision : public ::testing::TestWithParam<RevisionCase> {};
+class TranscriptRevision : public FinishedTranscript<RevisionCase> {};
 
 TEST_P(TranscriptRevision, ReplacesTheLastFinishedUtteranceOnly) {
-    const auto& param = GetParam();
-    Transcript transcript = withFinished(param.finishedUtterances);
-    transcript.reviseLastFinished(param.revision);
+    transcript.reviseLastFinished(GetParam().revision);
     transcript.setCurrent("and on");
-    EXPECT_EQ(transcript.formatted(false), param.expected);
+    EXPECT_EQ(transcript.formatted(false), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
