@@ -21,14 +21,11 @@
 #include "tests/support/tool_process.h"
 #include "tests/support/virtual_microphone.h"
 
-using namespace std::chrono_literals;
-using velmora::bench::cpuSecondsOf;
-using velmora::testing::librivoxRecording;
-using velmora::testing::ToolProcess;
-using velmora::testing::VirtualMicrophone;
-using Clock = std::chrono::steady_clock;
-
+namespace velmora::bench {
 namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
 
 struct Sample {
     double minutes = 0;
@@ -56,13 +53,10 @@ long openFiles(pid_t pid) {
     return count;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const int minutes = velmora::bench::countArgument(argc, argv, 60);
-    VirtualMicrophone microphone;
-    if (!velmora::bench::microphoneStarted(microphone)) return 1;
-    ToolProcess tool({}, microphone.environment());
+int run(int minutes) {
+    testing::VirtualMicrophone microphone;
+    if (!microphoneStarted(microphone)) return 1;
+    testing::ToolProcess tool({}, microphone.environment());
     if (tool.readLine(30s) != R"({"type":"ready"})") {
         std::fprintf(stderr, "no \"ready\"\n");
         return 1;
@@ -89,7 +83,7 @@ int main(int argc, char** argv) {
     std::atomic<bool> speaking{true};
     std::thread speaker([&] {
         const int recordings[] = {870, 880, 890, 920, 930};
-        for (int i = 0; Clock::now() < end; ++i) microphone.play(librivoxRecording(recordings[i % 5]).file);
+        for (int i = 0; Clock::now() < end; ++i) microphone.play(testing::librivoxRecording(recordings[i % 5]).file);
         speaking = false;
     });
 
@@ -139,7 +133,7 @@ int main(int argc, char** argv) {
         minThreads = std::min(minThreads, s.threads);
         maxThreads = std::max(maxThreads, s.threads);
     }
-    std::printf("%-44s %10.3f\n", "CPU share of one core (median minute)", velmora::bench::median(shares));
+    std::printf("%-44s %10.3f\n", "CPU share of one core (median minute)", median(shares));
     std::printf("%-44s %6ld-%-3ld\n", "open files (fewest-most)", minFiles, maxFiles);
     std::printf("%-44s %6ld-%-3ld\n", "threads (fewest-most)", minThreads, maxThreads);
     std::lock_guard lock(finalMutex);
@@ -152,3 +146,8 @@ int main(int argc, char** argv) {
     std::printf("%-44s %10d\n", "exit status", status);
     return 0;
 }
+
+}  // namespace
+}  // namespace velmora::bench
+
+int main(int argc, char** argv) { return velmora::bench::run(velmora::bench::countArgument(argc, argv, 60)); }

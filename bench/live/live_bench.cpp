@@ -31,15 +31,13 @@
 #include "tests/support/tool_process.h"
 #include "tests/support/virtual_microphone.h"
 
-using namespace std::chrono_literals;
-using velmora::bench::cpuSecondsOf;
-using velmora::bench::median;
-using velmora::bench::TrimmedSpeech;
-using velmora::testing::ToolProcess;
-using velmora::testing::VirtualMicrophone;
-using Clock = std::chrono::steady_clock;
-
+namespace velmora::bench {
 namespace {
+
+using namespace std::chrono_literals;
+using testing::ToolProcess;
+using testing::VirtualMicrophone;
+using Clock = std::chrono::steady_clock;
 
 constexpr int runsPerEnding = 5;
 // The trimmed recordings keep 50 ms after the last word: "stop" 50 ms after
@@ -75,7 +73,7 @@ struct Run {
     double cpuSeconds = 0;
     double wallSeconds = 0;
     double peakMegabytes = 0;
-    velmora::testing::RetractionCount retractions;
+    testing::RetractionCount retractions;
 };
 
 void measureEnd(ToolProcess& tool, Run& run, Clock::time_point start) {
@@ -98,7 +96,7 @@ struct Engine {
 // the build's.
 std::vector<Engine> engines(const VirtualMicrophone& microphone, const std::filesystem::path& folder) {
     const auto pocketsphinxModel = folder / "pocketsphinx/velmora-speech/models/en_US";
-    const auto& debian = velmora::testing::debianModel;
+    const auto& debian = testing::debianModel;
     std::filesystem::create_directories(pocketsphinxModel);
     std::filesystem::create_directory_symlink(debian / "en-us", pocketsphinxModel / "acoustic");
     std::filesystem::create_symlink(debian / "en-us.lm.bin", pocketsphinxModel / "language.lm.bin");
@@ -179,29 +177,29 @@ struct Spread {
     std::size_t fewest = SIZE_MAX;
     std::size_t most = 0;
     std::size_t apart = 0;
-    velmora::testing::WordErrors total;
+    testing::WordErrors total;
 };
 
 Spread spreadOf(const TrimmedSpeech& speech, const std::vector<Run>& runs) {
     Spread spread;
     for (std::size_t i = 0; i < runs.size(); ++i) {
-        const auto errors = velmora::testing::wordErrors(speech.reference, runs[i].finished ? runs[i].final : "(none)");
+        const auto errors = testing::wordErrors(speech.reference, runs[i].finished ? runs[i].final : "(none)");
         spread.total += errors;
         spread.fewest = std::min(spread.fewest, errors.errors);
         spread.most = std::max(spread.most, errors.errors);
         for (std::size_t j = 0; j < i; ++j) {
-            spread.apart = std::max(spread.apart, velmora::testing::wordErrors(runs[i].final, runs[j].final).errors);
+            spread.apart = std::max(spread.apart, testing::wordErrors(runs[i].final, runs[j].final).errors);
         }
     }
     return spread;
 }
 
 struct Totals {
-    velmora::testing::WordErrors stopped, paused;
+    testing::WordErrors stopped, paused;
     std::size_t widestSpread = 0, farthestApart = 0;
     std::vector<double> ready, firstPartial, stopToFinal, speechToSilence;
     std::size_t finals = 0, punctuatedFinals = 0;
-    velmora::testing::RetractionCount retractions;
+    testing::RetractionCount retractions;
     double cpuSeconds = 0, wallSeconds = 0, peakMegabytes = 0;
     double speechCpuShare = nothing, idleCpuShare = nothing;  // of the long dictation
 };
@@ -214,7 +212,7 @@ void measure(const VirtualMicrophone& microphone, const Engine& engine, const Tr
     }
     std::vector<double> stopToFinal, firstPartial, speechToSilence;
     double cpu = 0, wall = 0, peak = 0;
-    velmora::testing::RetractionCount retractions;
+    testing::RetractionCount retractions;
     for (const auto* runs : {&stopped, &paused}) {
         for (const Run& run : *runs) {
             retractions += run.retractions;
@@ -224,7 +222,7 @@ void measure(const VirtualMicrophone& microphone, const Engine& engine, const Tr
             wall += run.wallSeconds;
             peak = std::max(peak, run.peakMegabytes);
             ++totals.finals;
-            if (run.finished && velmora::testing::hasPunctuation(run.final)) ++totals.punctuatedFinals;
+            if (run.finished && testing::hasPunctuation(run.final)) ++totals.punctuatedFinals;
         }
     }
     for (const Run& run : stopped) stopToFinal.push_back(run.stopToFinal);
@@ -278,7 +276,7 @@ void idleAndLongDictation(const VirtualMicrophone& microphone, const Engine& eng
     const auto speechStart = Clock::now();
     auto playing = std::async(std::launch::async, [&] {
         for (int number : {870, 880, 890, 920, 930, 870, 880, 890, 920, 930, 870, 920}) {
-            microphone.play(velmora::testing::librivoxRecording(number).file);
+            microphone.play(testing::librivoxRecording(number).file);
         }
     });
     while (playing.wait_for(0s) != std::future_status::ready) tool.readLine(100ms);
@@ -347,24 +345,20 @@ void printSideBySide(const std::vector<Engine>& engines, const std::vector<Total
     }
 }
 
-}  // namespace
-
-// Arguments: texts that name the engines to run ("neural"); all when none.
-int main(int argc, char** argv) {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+// `chosen`: texts that name the engines to run ("neural"); all when none.
+int run(const std::vector<std::string>& chosen) {
     VirtualMicrophone microphone;
-    if (!velmora::bench::microphoneStarted(microphone)) return 1;
+    if (!microphoneStarted(microphone)) return 1;
     char pattern[] = "/tmp/velmora-live-bench-XXXXXX";
     const std::filesystem::path folder = ::mkdtemp(pattern);
     // The recordings, then the paragraphs: speech with the pauses of someone
     // thinking, and the 44 s passage.
-    auto recordings = velmora::testing::transcribedRecordings();
-    for (const auto& paragraph : velmora::testing::paragraphs()) {
-        if (!paragraph.samples.empty()) recordings.push_back(velmora::testing::savedAsRecording(paragraph, folder));
+    auto recordings = testing::transcribedRecordings();
+    for (const auto& paragraph : testing::paragraphs()) {
+        if (!paragraph.samples.empty()) recordings.push_back(testing::savedAsRecording(paragraph, folder));
     }
-    const auto speeches = velmora::bench::trimmedSpeech(recordings, folder);
+    const auto speeches = trimmedSpeech(recordings, folder);
     auto tools = engines(microphone, folder);
-    const std::vector<std::string> chosen(argv + 1, argv + argc);
     std::erase_if(tools, [&](const Engine& engine) {
         return !chosen.empty() && std::none_of(chosen.begin(), chosen.end(), [&](const std::string& text) {
             return engine.name.find(text) != std::string::npos;
@@ -375,4 +369,12 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(folder);
     printSideBySide(tools, totals);
     return 0;
+}
+
+}  // namespace
+}  // namespace velmora::bench
+
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    return velmora::bench::run({argv + 1, argv + argc});
 }

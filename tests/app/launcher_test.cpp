@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "tests/support/named_case.h"
 #include "tests/support/tool_process.h"
 
 namespace velmora::testing {
@@ -15,8 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-struct InstallationCase {
-    const char* name;
+struct InstallationCase : NamedCase {
     std::function<void(const fs::path& tool)> breakTool;
 };
 
@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                                            std::ofstream(tool) << "#!/bin/sh\n";
                                            fs::permissions(tool, fs::perms::owner_read | fs::perms::owner_write);
                                        }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 }  // namespace
 }  // namespace velmora::testing

@@ -2,11 +2,12 @@
 
 #include "app/options.h"
 
+#include "tests/support/named_case.h"
+
 namespace velmora::testing {
 namespace {
 
-struct OptionsCase {
-    const char* name;
+struct OptionsCase : NamedCase {
     std::vector<std::string> arguments;  // after the program name
     const char* locale;
     bool probe;
@@ -38,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionsCase{"value_taken_unchanged", {"--locale", " any thing/../ "}, " any thing/../ ", false},
                       OptionsCase{"value_made_valid_utf8", {"--locale", "\xFF\xFE", "--probe"},
                                   "\xEF\xBF\xBD\xEF\xBF\xBD", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 TEST(SettleOptions, ProgramNameIsSearchedToo) {
     EXPECT_TRUE(settleOptions({"--probe"}, Locale{"en_US"}).probe);

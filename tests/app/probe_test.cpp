@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "tests/platform/recognition/support/linked_model.h"
+#include "tests/support/named_case.h"
 #include "tests/support/tool_process.h"
 
 namespace velmora::testing {
@@ -18,13 +19,10 @@ std::string probeLine(bool supported, const std::string& locale) {
            R"(","engine":"sfspeech"})";
 }
 
-struct ProbeCase {
-    const char* name;
+struct ProbeCase : NamedCase {
     std::vector<std::string> arguments;
     std::vector<std::string> environment;
     std::string line;
-
-    friend void PrintTo(const ProbeCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class Probe : public ::testing::TestWithParam<ProbeCase> {};
@@ -60,12 +58,11 @@ INSTANTIATE_TEST_SUITE_P(
                   probeLine(false, "\xEF\xBF\xBD\xEF\xBF\xBD")},
         ProbeCase{"environment_that_is_not_utf8", {"--probe"}, {"LANG=\xFF_FR.UTF-8"},
                   probeLine(false, "\xEF\xBF\xBD_FR")}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 // The probe looks at the model files' status only, as a load would check
 // them: a model file that is huge or a FIFO cannot run here.
-struct ModelFileCase {
-    const char* name;
+struct ModelFileCase : NamedCase {
     std::function<void(const LinkedModel&)> change;
     bool onDevice;
     LinkedEngine engine = LinkedEngine::pocketsphinx;
@@ -110,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                           m.damage("tokenizer.bin", [](std::string& b) { b.resize(16 << 20); });
                       },
                       false, LinkedEngine::neural}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 TEST(ProbeMode, OptionsInAnotherCaseAreNotRecognised) {
     // Without "--probe" this is a dictation run; closing the input stops it.

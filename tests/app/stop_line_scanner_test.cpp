@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/named_case.h"
+
 namespace velmora::testing {
 namespace {
 
-struct StopLineCase {
-    const char* name;
+struct StopLineCase : NamedCase {
     std::string line;
     bool stops;
 };
@@ -28,10 +29,9 @@ INSTANTIATE_TEST_SUITE_P(Lines, StopLine,
                                            StopLineCase{"more_words", "stop now", false},
                                            StopLineCase{"empty", "", false},
                                            StopLineCase{"other_word", "pause", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         caseName);
 
-struct ScannerCase {
-    const char* name;
+struct ScannerCase : NamedCase {
     std::vector<std::string> chunks;  // as successive reads deliver them
     int stopsAtChunk;                 // -1: never
 };
@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ScannerCase{"line_at_the_length_limit", {std::string(1020, ' ') + "stop\n"}, 0},
                       ScannerCase{"line_past_the_limit_is_dropped", {std::string(1021, ' '), "stop\n"}, -1},
                       ScannerCase{"after_a_dropped_line", {std::string(100000, 'x'), "\nstop\n"}, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 }  // namespace
 }  // namespace velmora::testing

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "events/records.h"
+#include "tests/support/named_case.h"
 
 namespace velmora::testing {
 namespace {
@@ -49,11 +50,8 @@ std::string joinedLines(const std::string& text) {
     return joined;
 }
 
-struct Document {
-    const char* name;
+struct Document : NamedCase {
     std::function<std::string()> text;
-
-    friend void PrintTo(const Document& d, std::ostream* out) { *out << d.name; }
 };
 
 class ErrorMessages : public ::testing::TestWithParam<Document> {};
@@ -81,7 +79,7 @@ TEST_P(ErrorMessages, AreQuotedWordForWord) {
 INSTANTIATE_TEST_SUITE_P(Documents, ErrorMessages,
                          ::testing::Values(Document{"man_page", [] { return man("2>/dev/null"); }},
                                            Document{"readme", readme}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         caseName);
 
 }  // namespace
 }  // namespace velmora::testing

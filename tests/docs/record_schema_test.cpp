@@ -2,17 +2,15 @@
 // writes passes, and a line that breaks one rule of the schema does not.
 #include <gtest/gtest.h>
 
+#include "tests/support/named_case.h"
 #include "tests/support/record_schema.h"
 
 namespace velmora::testing {
 namespace {
 
-struct LineCase {
-    const char* name;
+struct LineCase : NamedCase {
     std::string line;
     bool valid;
-
-    friend void PrintTo(const LineCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class RecordSchema : public ::testing::TestWithParam<LineCase> {};
@@ -70,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                                               R"("engine":"sfspeech"})",
                  false},
         LineCase{"probe_with_another_key", "{" + probe + R"(,"engine":"sfspeech","version":1})", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 }  // namespace
 }  // namespace velmora::testing

@@ -21,6 +21,7 @@
 #include <thread>
 #include <tuple>
 
+#include "tests/support/named_case.h"
 #include "tests/support/record_schema.h"
 #include "tests/platform/recognition/support/linked_model.h"
 #include "tests/platform/recognition/support/recordings.h"
@@ -79,8 +80,7 @@ void hangUp(ToolProcess& tool) { tool.signal(SIGHUP); }
 // Damages the model folder of the locale "xx_XX" before the run.
 using ModelDamage = std::function<void(const LinkedModel&)>;
 
-struct FaultCase {
-    const char* name;
+struct FaultCase : NamedCase {
     std::function<void(DrivenRun&)> drive;
     std::string lastLine;  // the terminal record expected, exactly
     int exitStatus;
@@ -90,8 +90,6 @@ struct FaultCase {
     std::string inputFile = "";
     ModelDamage damage = nullptr;
     LinkedEngine engine = LinkedEngine::pocketsphinx;  // of the damaged model
-
-    friend void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class FaultTable : public ::testing::TestWithParam<FaultCase> {};
@@ -252,16 +250,13 @@ Program hostThat(const std::string& setup, const std::vector<std::string>& argum
     return Program("/usr/bin/python3", hostArguments);
 }
 
-struct HostCase {
-    const char* name;
+struct HostCase : NamedCase {
     std::string setup;  // Python run before the exec
     // Drives the run and returns when the tool was asked to end (or when
     // the fault was set off).
     std::function<Clock::time_point(ToolProcess&, VirtualMicrophone&)> drive;
     int exitStatus;
     bool sanitizersRun = true;  // false: sanitizers cannot start under the case's limits
-
-    friend void PrintTo(const HostCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class HostFaults : public ::testing::TestWithParam<HostCase> {};
@@ -431,8 +426,7 @@ std::vector<HostCase> hostCases() {
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Host, HostFaults, ::testing::ValuesIn(hostCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Host, HostFaults, ::testing::ValuesIn(hostCases()), caseName);
 
 // Address space from where the audio connection fails, through where the
 // model's load fails, to where the model loads (about 620 MB here, with

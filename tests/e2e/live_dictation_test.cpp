@@ -8,6 +8,7 @@
 #include <memory>
 #include <tuple>
 
+#include "tests/support/named_case.h"
 #include "tests/support/record_schema.h"
 #include "tests/support/tool_process.h"
 #include "tests/platform/recognition/support/recordings.h"
@@ -242,15 +243,12 @@ TEST(LiveFormats, FloatStereoMicrophoneAt48kHzIsRecognised) {
     EXPECT_EQ(tool.standardError(), "");
 }
 
-struct FailureCase {
-    const char* name;
+struct FailureCase : NamedCase {
     VirtualMicrophone::Kind microphone;
     bool reachServer;
     std::vector<std::string> arguments;
     std::vector<std::string> environment;
     std::string line;
-
-    friend void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class LiveFailure : public ::testing::TestWithParam<std::tuple<Stack, FailureCase>> {};

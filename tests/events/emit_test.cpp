@@ -7,6 +7,7 @@
 #include "events/emit.h"
 #include "events/records.h"
 #include "tests/support/child_run.h"
+#include "tests/support/named_case.h"
 
 namespace velmora::testing {
 namespace {
@@ -19,8 +20,7 @@ std::vector<std::string> emitted(const std::vector<EventRecord>& records) {
         .lines;
 }
 
-struct CatalogueCase {
-    const char* name;
+struct CatalogueCase : NamedCase {
     EventRecord record;
     const char* line;
 };
@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                       R"({"type":"error","code":"audio_failed","message":"No microphone input is available."})"},
         CatalogueCase{"escapes", records::final("a \"quote\", a \\ and\na break"),
                       R"({"type":"final","text":"a \"quote\", a \\ and\na break"})"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 TEST(Emit, NonAsciiTextReadsBackUnchanged) {
     const std::string text = "Gr\xC3\xBC\xC3\x9F" "e, \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x8E\xA4";

@@ -6,6 +6,7 @@
 #include <memory>
 #include <tuple>
 
+#include "tests/support/named_case.h"
 #include "tests/support/tool_process.h"
 #include "tests/platform/recognition/support/recordings.h"
 #include "tests/platform/recognition/support/word_error_rate.h"
@@ -21,12 +22,9 @@ const std::string listening = "Listening. Press Enter or Ctrl-C to stop.";
 const std::string partialMark = "... ";
 const std::string youSaid = "You said: ";
 
-struct Example {
-    const char* name;
+struct Example : NamedCase {
     std::string interpreter;  // Debian's, as scripts/setup installs it
     std::string script;
-
-    friend void PrintTo(const Example& e, std::ostream* out) { *out << e.name; }
 };
 
 const Example python{"python", "/usr/bin/python3", sourceDirectory + "/examples/python/dictate.py"};
@@ -98,8 +96,7 @@ TEST_P(HostExample, KillsAHelperThatDoesNotStopAndExitsWithOne) {
     EXPECT_NE(said.find("did not stop"), std::string::npos) << said;
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, HostExample, ::testing::Values(python, node),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Examples, HostExample, ::testing::Values(python, node), caseName);
 
 }  // namespace
 }  // namespace velmora::testing

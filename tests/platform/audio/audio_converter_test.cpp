@@ -7,16 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/named_case.h"
+
 namespace velmora::testing {
 namespace {
 
-struct ConversionCase {
-    std::string name;
+struct ConversionCase : NamedCase {
     AudioFormat format;
     bool oppositeChannels;  // second channel is the first one inverted
     double expectedRms;     // of the int16 output
-
-    friend void PrintTo(const ConversionCase& c, std::ostream* out) { *out << c.name; }
 };
 
 // One second of a 440 Hz tone at half scale, delivered in 1024-frame buffers.
@@ -62,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, AudioConversion,
                                            ConversionCase{"Mono16k", {16000, 1}, false, halfScaleSineRms},
                                            ConversionCase{"FourChannels96k", {96000, 4}, false, halfScaleSineRms},
                                            ConversionCase{"ChannelsAveraged", {48000, 2}, true, 0.0}),
-                         [](const auto& info) { return info.param.name; });
+                         caseName);
 
 TEST(AudioConverter, FullScaleIsClampedNotWrapped) {
     const std::vector<float> loud(4800, 1.5f);

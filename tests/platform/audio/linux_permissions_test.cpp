@@ -15,6 +15,7 @@
 
 #include "platform/audio/pulse_socket_access.h"
 #include "tests/platform/audio/test_environment.h"
+#include "tests/support/named_case.h"
 #include "tests/support/virtual_microphone.h"
 
 namespace velmora::testing {
@@ -23,8 +24,7 @@ namespace {
 using namespace std::chrono_literals;
 using Status = MicrophoneAuthorizationStatus;
 
-struct SocketCase {
-    const char* name;
+struct SocketCase : NamedCase {
     int socketError;
     Status expected;
 };
@@ -41,10 +41,9 @@ INSTANTIATE_TEST_SUITE_P(Errors, SocketStatusTest,
                                            SocketCase{"NoServerListening", ECONNREFUSED, Status::notDetermined},
                                            SocketCase{"AccessDenied", EACCES, Status::denied},
                                            SocketCase{"NotPermitted", EPERM, Status::denied}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         caseName);
 
-struct AnswerCase {
-    const char* name;
+struct AnswerCase : NamedCase {
     int pulseError;
     bool granted;
 };
@@ -60,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, ServerAnswerTest,
                                            AnswerCase{"NoServer", PA_ERR_CONNECTIONREFUSED, true},
                                            AnswerCase{"NoAnswerInTime", PA_ERR_TIMEOUT, true},
                                            AnswerCase{"AccessDenied", PA_ERR_ACCESS, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         caseName);
 
 // What the microphone request answered, waited for.
 std::optional<bool> microphoneAnswer(LinuxPermissions& permissions) {
@@ -71,8 +70,7 @@ std::optional<bool> microphoneAnswer(LinuxPermissions& permissions) {
     return answered.get();
 }
 
-struct ServerSetting {
-    const char* name;
+struct ServerSetting : NamedCase {
     const char* pulseServer;  // null: unset
     std::optional<std::string> socket;
 };
@@ -96,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ServerSetting{"BarePath", "/tmp/vm1/native", "/tmp/vm1/native"},
                     ServerSetting{"MachineBoundList", " {4a1b}unix:/tmp/vm1/native tcp:host", "/tmp/vm1/native"},
                     ServerSetting{"NetworkServer", "tcp:localhost:4713", std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 TEST(LinuxPermissionsTest, SpeechRecognitionIsAuthorized) {
     PulseConnection connection(3s);
@@ -142,8 +140,7 @@ INSTANTIATE_TEST_SUITE_P(Servers, MicrophoneRequestTest,
 // Another user's server, asked from a child process that drops to "nobody".
 // Behind a closed folder the socket itself refuses; in an open folder the
 // server refuses in its handshake, since nobody lacks its cookie.
-struct ForeignServer {
-    const char* name;
+struct ForeignServer : NamedCase {
     mode_t socketFolderMode;
 };
 
@@ -177,7 +174,7 @@ TEST_P(ForeignServerTest, DeniesTheMicrophone) {
 INSTANTIATE_TEST_SUITE_P(Refusals, ForeignServerTest,
                          ::testing::Values(ForeignServer{"ClosedSocketFolder", 0700},
                                          ForeignServer{"OpenSocketFolder", 0755}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         caseName);
 
 }  // namespace
 }  // namespace velmora::testing

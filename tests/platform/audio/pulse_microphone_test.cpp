@@ -17,6 +17,7 @@
 #include "tests/platform/audio/microphone_answer.h"
 #include "tests/platform/audio/recording_sink.h"
 #include "tests/platform/audio/test_environment.h"
+#include "tests/support/named_case.h"
 #include "tests/support/virtual_microphone.h"
 
 namespace velmora::testing {
@@ -59,8 +60,7 @@ bool hasFragments(const CapturedAudio& r, std::size_t count) {
 }
 
 // A capture set-up: a virtual microphone in one format, a microphone, a sink.
-struct MicrophoneFormat {
-    const char* name;
+struct MicrophoneFormat : NamedCase {
     Kind kind;
     const char* playFormat;
     int rate;
@@ -160,11 +160,10 @@ INSTANTIATE_TEST_SUITE_P(Formats, CaptureTest,
                          ::testing::Values(MicrophoneFormat{"Mono16k", Kind::speech16kMono, "s16le", 16000, 1},
                                          MicrophoneFormat{"StereoFloat48k", Kind::float48kStereo,
                                                           "float32le", 48000, 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         caseName);
 
 // Ways the source can go away in the middle of a capture.
-struct SourceLoss {
-    const char* name;
+struct SourceLoss : NamedCase {
     void (VirtualMicrophone::*cause)() const;
     const char* description;
 };
@@ -193,12 +192,11 @@ INSTANTIATE_TEST_SUITE_P(Causes, SourceLossTest,
                                                     "Connection terminated"},
                                          SourceLoss{"SourceRemoved", &VirtualMicrophone::removeSource,
                                                     "Entity killed"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         caseName);
 
 // Without a usable microphone: opening works and finds no source, and a
 // start reports the audio system's own text.
-struct NoInput {
-    const char* name;
+struct NoInput : NamedCase {
     bool serverRuns;
 };
 
@@ -222,7 +220,7 @@ TEST_P(NoInputTest, HasNoFormatAndCannotStart) {
 
 INSTANTIATE_TEST_SUITE_P(Servers, NoInputTest,
                          ::testing::Values(NoInput{"WithoutServer", false}, NoInput{"ServerWithoutSource", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         caseName);
 
 // libpulse reports a broken client configuration as an error, which it
 // prints on stderr unless told otherwise; the test environment checks
@@ -240,8 +238,7 @@ TEST(PulseMicrophoneTest, LibraryComplaintsStayOffStderr) {
 
 // Which source is captured: the default one, or the one the settings name. A
 // default source that only monitors a sink is no microphone.
-struct SourceChoice {
-    const char* name;
+struct SourceChoice : NamedCase {
     Kind kind;
     std::string source;  // the settings' source; empty: the default
     double rate;         // 0: no source
@@ -272,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SourceChoice{"NamedButMissing", Kind::speech16kMono, "no_such_source", 0, 0},
                       SourceChoice{"DefaultOnlyMonitorsASink", Kind::monitorOnly, "", 0, 0},
                       SourceChoice{"MonitorNamed", Kind::monitorOnly, "speakers.monitor", 44100, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 // A server that takes connections but answers nothing (stopped, or hung).
 // Every step answers within the answer timeout all the same.

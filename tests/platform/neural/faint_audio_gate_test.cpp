@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/platform/neural/scripted_detector.h"
+#include "tests/support/named_case.h"
 
 namespace velmora::testing {
 namespace {
@@ -29,14 +30,11 @@ struct Piece {
     std::uint64_t windows;
 };
 
-struct GateCase {
-    const char* name;
+struct GateCase : NamedCase {
     std::vector<Piece> script;
     std::vector<SpeechSpan> speech;  // in windows of all the audio
     std::uint64_t windowsGiven;      // to the detector
 };
-
-void PrintTo(const GateCase& c, std::ostream* os) { *os << c.name; }
 
 class FaintAudioGateTest : public ::testing::TestWithParam<GateCase> {};
 
@@ -88,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{0, 10}, {215, 225}},
                  10 + pauseWindows + 5 + 10 + pauseWindows},
         GateCase{"SpeechOpenAtTheEnd", {{faint, 30}, {speech, 20}}, {{30, 50}}, 20}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 }  // namespace
 }  // namespace velmora::testing

@@ -4,19 +4,18 @@
 
 #include <limits>
 
+#include "tests/support/named_case.h"
+
 namespace velmora::testing {
 namespace {
 
 constexpr double unbounded = std::numeric_limits<double>::infinity();
 
-struct Trim {
-    const char* name;
+struct Trim : NamedCase {
     const char* text;
     double audioSeconds;
     double mostWordsPerSecond;
     const char* trimmed;
-
-    friend void PrintTo(const Trim& trim, std::ostream* out) { *out << trim.name; }
 };
 
 class LoopTrim : public ::testing::TestWithParam<Trim> {};
@@ -42,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
              10, unbounded, "we were all going direct to heaven we were all going direct to heaven"},
         Trim{"MoreWordsThanTheAudioCarries", "one two three four five six seven", 1, 4, "one two three four"},
         Trim{"Empty", "", 1, 6, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 }  // namespace
 }  // namespace velmora::testing

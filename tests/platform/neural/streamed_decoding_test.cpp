@@ -12,6 +12,7 @@
 #include "tests/platform/recognition/support/paragraphs.h"
 #include "tests/platform/recognition/support/neural_decoding.h"
 #include "tests/platform/recognition/support/word_error_rate.h"
+#include "tests/support/named_case.h"
 
 namespace velmora::testing {
 namespace {
@@ -36,8 +37,7 @@ TEST_P(StreamedParagraph, HasAtMostOneWordErrorMoreThanOneDecodeOfTheWholeRecord
     EXPECT_LE(streamedErrors.errors, wholeErrors.errors + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paragraphs, StreamedParagraph, ::testing::ValuesIn(paragraphs()),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Paragraphs, StreamedParagraph, ::testing::ValuesIn(paragraphs()), caseName);
 
 constexpr double rate = 16000;
 
@@ -77,11 +77,8 @@ std::vector<float> music(double seconds) {
     return samples;
 }
 
-struct NoiseCase {
-    const char* name;
+struct NoiseCase : NamedCase {
     std::vector<float> samples;
-
-    friend void PrintTo(const NoiseCase& noise, std::ostream* out) { *out << noise.name; }
 };
 
 class AudioWithoutSpeech : public ::testing::TestWithParam<NoiseCase> {};
@@ -100,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Mains hum: 50 Hz and its overtones.
                       NoiseCase{"hum", synthesised("synth 10 sine 50 sine 100 sine 150 remix 1-3 vol 0.2")},
                       NoiseCase{"music", music(10)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 }  // namespace
 }  // namespace velmora::testing

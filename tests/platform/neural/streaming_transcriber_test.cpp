@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/platform/neural/scripted_detector.h"
+#include "tests/support/named_case.h"
 
 namespace velmora::testing {
 namespace {
@@ -159,8 +160,7 @@ TEST_F(StreamingTranscriberTest, EndedUtteranceIsDecodedWithItsMarginsWhenPartia
     EXPECT_TRUE(reports[1].isRevision);
 }
 
-struct StopCase {
-    const char* name;
+struct StopCase : NamedCase {
     double speechAfterLastDecode;  // seconds of speech between the last partial decode and the stop
     bool decodesAtStop;
 };
@@ -185,7 +185,7 @@ TEST_P(StopDuringSpeech, DecodesTheOpenUtteranceOnceMoreOnlyWhenItsLastDecodeIsS
 INSTANTIATE_TEST_SUITE_P(Cases, StopDuringSpeech,
                          ::testing::Values(StopCase{"RightAfterADecode", 0.0, false},
                                            StopCase{"WordsSinceTheLastDecode", 0.4, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         caseName);
 
 TEST_F(StreamingTranscriberTest, SpeechWithoutAPauseIsCutAtItsQuietestPoint) {
     settings.longestUtteranceSeconds = 5;

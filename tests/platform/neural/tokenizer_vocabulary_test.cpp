@@ -6,6 +6,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "tests/support/named_case.h"
+
 namespace velmora::testing {
 namespace {
 
@@ -41,8 +43,7 @@ TEST(TokenizerVocabulary, TokenListHasOneBase64LinePerIdThatSurvivesAnyBytes) {
     EXPECT_EQ(count, 32768u);
 }
 
-struct Malformed {
-    const char* name;
+struct Malformed : NamedCase {
     std::string bytes;
 };
 
@@ -55,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MalformedTokenizer,
                                            Malformed{"TwoByteLengthCut", std::string("\x03<s>\x81")},
                                            Malformed{"TwoByteLengthPastTheEnd", std::string("\x81\x01" "abc")},
                                            Malformed{"CutShort", englishTokenizer().substr(0, 100001)}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         caseName);
 
 TEST(TokenizerVocabulary, TwoByteLengthsCarryTheLowSevenBitsFirst) {
     const std::string long_(200, 'x');

@@ -14,6 +14,7 @@
 #include "tests/platform/recognition/support/microphone_audio.h"
 #include "tests/platform/recognition/support/recordings.h"
 #include "tests/platform/recognition/support/result_log.h"
+#include "tests/support/named_case.h"
 
 namespace velmora::testing {
 namespace {
@@ -43,12 +44,9 @@ std::vector<testing::ResultLog::Call> recogniseWithInstalledModel(bool expectAva
 
 enum class Layout { complete, emptyFolder, missingMeans, danglingLanguageModel, dictionaryIsFolder, emptyModelDefinition };
 
-struct LayoutCase {
-    std::string name;
+struct LayoutCase : NamedCase {
     Layout layout;
     bool available;
-
-    friend void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.name; }
 };
 
 // Missing, unreadable or misplaced parts: the recognizer says it is
@@ -98,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, InstalledModel,
                                            LayoutCase{"DanglingLanguageModel", Layout::danglingLanguageModel, false},
                                            LayoutCase{"DictionaryIsFolder", Layout::dictionaryIsFolder, false},
                                            LayoutCase{"EmptyModelDefinition", Layout::emptyModelDefinition, false}),
-                         [](const auto& info) { return info.param.name; });
+                         caseName);
 
 using Change = std::function<void(std::string&)>;
 
@@ -140,12 +138,9 @@ constexpr std::size_t sendumpRows = 632;
 // The language model's order follows its 19-byte title; its counts follow.
 constexpr std::size_t languageModelOrder = 19;
 
-struct DamageCase {
-    std::string name;
+struct DamageCase : NamedCase {
     std::string part;  // relative to the model folder
     Change change;
-
-    friend void PrintTo(const DamageCase& c, std::ostream* out) { *out << c.name; }
 };
 
 // Every part is there and readable, but one is damaged: loading reports one
@@ -189,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageCase{"LanguageModelOrderFlipped", "language.lm.bin", flip(languageModelOrder, 0x80)},
                       DamageCase{"LanguageModelCountFlipped", "language.lm.bin", flip(languageModelOrder + 4, 0x80)},
                       DamageCase{"LanguageModelGarbage", "language.lm.bin", garbage()}),
-    [](const auto& info) { return info.param.name; });
+    caseName);
 
 }  // namespace
 }  // namespace velmora::testing

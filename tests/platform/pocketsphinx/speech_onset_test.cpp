@@ -6,13 +6,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "tests/support/named_case.h"
+
 namespace velmora::testing {
 namespace {
 
 constexpr std::size_t lead = 4800;  // 30 frames of 10 ms
 
-struct Audio {
-    const char* name;
+struct Audio : NamedCase {
     std::size_t quietSamples;
     std::int16_t quietOffset;  // steady, as some microphones add
     std::int16_t quietLevel;   // alternating sign around it
@@ -65,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         Audio{"OffsetAndShortQuiet", 1000, 300, 20, 4000, 1002},
         // Speech quieter than the lowest onset level: its loudest sample marks it.
         Audio{"WhisperAfterSilence", 8000, 0, 0, 200, 8001}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 TEST(SpeechOnsetEdges, NoSamplesGiveNoAudio) { EXPECT_TRUE(fromSpeechOnset({}, lead).empty()); }
 

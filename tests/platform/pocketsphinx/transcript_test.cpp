@@ -5,37 +5,38 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/named_case.h"
+
 namespace velmora::testing {
 namespace {
 
-// A transcript whose utterances have ended, each first in progress, as the
-// engine reports them.
-Transcript withFinished(const std::vector<std::string>& utterances) {
-    Transcript transcript;
-    for (const auto& utterance : utterances) {
-        transcript.setCurrent(utterance);
-        transcript.finishCurrent(utterance);
+// Starts from a transcript whose utterances, the case's `finishedUtterances`,
+// have ended, each first in progress, as the engine reports them.
+template <class Case>
+class FinishedTranscript : public ::testing::TestWithParam<Case> {
+protected:
+    FinishedTranscript() {
+        for (const auto& utterance : this->GetParam().finishedUtterances) {
+            transcript.setCurrent(utterance);
+            transcript.finishCurrent(utterance);
+        }
     }
-    return transcript;
-}
 
-struct TranscriptCase {
-    std::string name;
+    Transcript transcript;
+};
+
+struct TranscriptCase : NamedCase {
     std::vector<std::string> finishedUtterances;
     std::string current;
     bool capitalised;
     std::string expected;
-
-    friend void PrintTo(const TranscriptCase& c, std::ostream* out) { *out << c.name; }
 };
 
-class TranscriptFormatting : public ::testing::TestWithParam<TranscriptCase> {};
+class TranscriptFormatting : public FinishedTranscript<TranscriptCase> {};
 
 TEST_P(TranscriptFormatting, GivesPlainWords) {
-    const auto& param = GetParam();
-    Transcript transcript = withFinished(param.finishedUtterances);
-    transcript.setCurrent(param.current);
-    EXPECT_EQ(transcript.formatted(param.capitalised), param.expected);
+    transcript.setCurrent(GetParam().current);
+    EXPECT_EQ(transcript.formatted(GetParam().capitalised), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -58,27 +59,22 @@ INSTANTIATE_TEST_SUITE_P(
         TranscriptCase{"WordsStartingWithIUntouched", {}, "if it is ice", true, "If it is ice"},
         TranscriptCase{"NonAsciiFirstLetter", {}, "élan vital", true, "Élan vital"},
         TranscriptCase{"Latin1WordMadeValid", {"caf\xE9"}, "cr\xE8me", false, "caf\xEF\xBF\xBD cr\xEF\xBF\xBDme"}),
-    [](const auto& info) { return info.param.name; });
+    caseName);
 
 // The second pass replaces the words of the utterance that just ended and
 // nothing else: not the utterances before it, not the one in progress.
-struct RevisionCase {
-    std::string name;
+struct RevisionCase : NamedCase {
     std::vector<std::string> finishedUtterances;
     std::string revision;
     std::string expected;
-
-    friend void PrintTo(const RevisionCase& c, std::ostream* out) { *out << c.name; }
 };
 
-class TranscriptRevision : public ::testing::TestWithParam<RevisionCase> {};
+class TranscriptRevision : public FinishedTranscript<RevisionCase> {};
 
 TEST_P(TranscriptRevision, ReplacesTheLastFinishedUtteranceOnly) {
-    const auto& param = GetParam();
-    Transcript transcript = withFinished(param.finishedUtterances);
-    transcript.reviseLastFinished(param.revision);
+    transcript.reviseLastFinished(GetParam().revision);
     transcript.setCurrent("and on");
-    EXPECT_EQ(transcript.formatted(false), param.expected);
+    EXPECT_EQ(transcript.formatted(false), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -88,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         RevisionCase{"WordsRemoved", {"go forward", "ten"}, "<sil>", "go forward and on"},
         RevisionCase{"WordsGivenToAnUtteranceThatHadNone", {"go forward", "[NOISE]"}, "ten", "go forward ten and on"},
         RevisionCase{"OnlyUtterance", {"ten meatus"}, "ten meters", "ten meters and on"}),
-    [](const auto& info) { return info.param.name; });
+    caseName);
 
 }  // namespace
 }  // namespace velmora::testing

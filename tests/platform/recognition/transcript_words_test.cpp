@@ -5,16 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/named_case.h"
+
 namespace velmora::testing {
 namespace {
 
-struct WordsCase {
-    const char* name;
+struct WordsCase : NamedCase {
     std::string text;
     std::vector<std::string> compared;
     std::vector<std::size_t> ends;
-
-    friend void PrintTo(const WordsCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class TranscriptWords : public ::testing::TestWithParam<WordsCase> {};
@@ -38,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WordsCase{"UnicodeCaseFolds", "ÉCOLE Straße", {"école", "strasse"}, {6, 14}},
                       WordsCase{"MarksAloneAreNoWords", "“ … ”", {}, {}},
                       WordsCase{"BytesThatAreNotUtf8CompareAsTheyAre", "a\xff b", {"a\xff", "b"}, {2, 4}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 }  // namespace
 }  // namespace velmora::testing

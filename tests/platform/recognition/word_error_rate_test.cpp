@@ -2,16 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/named_case.h"
+
 namespace velmora::testing {
 namespace {
 
-struct WerCase {
-    const char* name;
+struct WerCase : NamedCase {
     const char* reference;
     const char* hypothesis;
     std::size_t errors;
-
-    friend void PrintTo(const WerCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class WordErrorRate : public ::testing::TestWithParam<WerCase> {};
@@ -33,7 +32,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WordErrorRate,
                                            WerCase{"Hyphenated", "mister ill disposed man", "Mr. ill-disposed man", 0},
                                            WerCase{"Apostrophe", "don't go ten meters", "Don't go ten meters!", 0},
                                            WerCase{"Digits", "four queen five five", "4 queen, 5, 5.", 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         caseName);
 
 TEST(WordsInCommon, CountsDistinctWordsOfTheReferenceIgnoringCase) {
     EXPECT_EQ(wordsInCommon("He was not an illness", "he was not an ill disposed young man"), 4u);

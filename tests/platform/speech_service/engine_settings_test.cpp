@@ -9,6 +9,7 @@
 
 #include "platform/neural/neural_settings.h"
 #include "platform/pocketsphinx/decoder_settings.h"
+#include "tests/support/named_case.h"
 
 namespace velmora::testing {
 namespace {
@@ -25,12 +26,9 @@ std::function<std::optional<std::string>()> validated(std::function<void(Setting
     };
 }
 
-struct SettingsCase {
-    const char* name;
+struct SettingsCase : NamedCase {
     std::function<std::optional<std::string>()> validate;
     const char* fault;  // its start; none when the settings hold
-
-    friend void PrintTo(const SettingsCase& settings, std::ostream* out) { *out << settings.name; }
 };
 
 class EngineSettings : public ::testing::TestWithParam<SettingsCase> {};
@@ -99,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "secondPassGivesWayAfterSeconds"},
         SettingsCase{"decoder_agreement_negative",
                      validated<Decoder>([](Decoder& s) { s.partials.agreementSeconds = -1; }), "agreementSeconds"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 }  // namespace
 }  // namespace velmora::testing

@@ -24,6 +24,7 @@
 #include "tests/platform/recognition/support/recordings.h"
 #include "tests/platform/recognition/support/result_log.h"
 #include "tests/platform/recognition/support/word_error_rate.h"
+#include "tests/support/named_case.h"
 
 namespace velmora::testing {
 namespace {
@@ -79,12 +80,9 @@ std::string finalTranscript(SpeechRecognizer& recognizer, const MicrophoneAudio&
     return calls.back().result->bestTranscription.formattedString;
 }
 
-struct GatedEngine {
-    const char* name;
+struct GatedEngine : NamedCase {
     std::function<std::unique_ptr<SpeechRecognizer>()> recognizer;
 };
-
-void PrintTo(const GatedEngine& engine, std::ostream* out) { *out << engine.name; }
 
 class WordErrorGate : public ::testing::TestWithParam<GatedEngine> {};
 
@@ -145,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [] {
                         return neuralRecognizer(neuralModelIn(VELMORA_ENGLISH_MODEL));
                     }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 // The gate's figures hold only if each condition is the same audio on every
 // run and machine.

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "tests/support/child_run.h"
+#include "tests/support/named_case.h"
 
 namespace velmora::testing {
 namespace {
@@ -22,11 +23,8 @@ constexpr auto hang = 60s;
 
 // exit() as pocketsphinx calls it, _Exit() as sherpa-onnx does, _exit() as
 // ONNX Runtime does.
-struct ExitCall {
-    const char* name;
+struct ExitCall : NamedCase {
     void (*call)(int status);
-
-    friend void PrintTo(const ExitCall& c, std::ostream* out) { *out << c.name; }
 };
 
 class TrappedExits : public ::testing::TestWithParam<ExitCall> {};
@@ -59,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Exits, TrappedExits,
                          ::testing::Values(ExitCall{"exit", [](int status) { std::exit(status); }},
                                            ExitCall{"underscore_exit", [](int status) { ::_exit(status); }},
                                            ExitCall{"capital_exit", [](int status) { std::_Exit(status); }}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         caseName);
 
 }  // namespace
 }  // namespace velmora::testing

@@ -4,11 +4,12 @@
 
 #include "platform/system/locale.h"
 
+#include "tests/support/named_case.h"
+
 namespace velmora::testing {
 namespace {
 
-struct EnvironmentCase {
-    const char* name;
+struct EnvironmentCase : NamedCase {
     const char* lcAll;
     const char* lcMessages;
     const char* lang;
@@ -49,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EnvironmentCase{"language_only", nullptr, nullptr, "en", "en"},
                       EnvironmentCase{"bytes_that_are_not_utf8", "\xFF\xFE_FR.UTF-8", nullptr, nullptr,
                                       "\xEF\xBF\xBD\xEF\xBF\xBD_FR"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 }  // namespace
 }  // namespace velmora::testing

@@ -2,11 +2,12 @@
 
 #include "platform/system/unicode_text.h"
 
+#include "tests/support/named_case.h"
+
 namespace velmora::testing {
 namespace {
 
-struct EqualityCase {
-    const char* name;
+struct EqualityCase : NamedCase {
     std::string a;
     std::string b;
     bool equal;
@@ -29,11 +30,10 @@ INSTANTIATE_TEST_SUITE_P(
                       EqualityCase{"compatibility_forms_differ", "\xEF\xAC\x81", "fi", false},  // ligature fi
                       EqualityCase{"invalid_utf8_against_itself", "\xFF", "\xFF", true},
                       EqualityCase{"invalid_utf8_against_text", "\xFF", "a", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 // A text, and what the function under test makes of it.
-struct TextCase {
-    const char* name;
+struct TextCase : NamedCase {
     std::string text;
     std::string expected;
 };
@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"zero_width_space_is_not_white_space", "\xE2\x80\x8Bstop", "\xE2\x80\x8Bstop"},
                       TextCase{"only_white_space", " \t\r ", ""},
                       TextCase{"invalid_utf8_kept", " \xFFstop\xFF ", "\xFFstop\xFF"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 class ValidUtf8 : public ::testing::TestWithParam<TextCase> {};
 
@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"overlong_encoding", "\xC0\xAF", replacement + replacement},
                       TextCase{"encoded_surrogate", "\xED\xA0\x80", replacement + replacement + replacement},
                       TextCase{"empty", "", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 }  // namespace
 }  // namespace velmora::testing

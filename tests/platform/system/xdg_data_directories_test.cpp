@@ -5,17 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/named_case.h"
+
 namespace velmora::testing {
 namespace {
 
-struct XdgCase {
-    std::string name;
+struct XdgCase : NamedCase {
     const char* dataHome;
     const char* home;
     const char* dataDirs;
     std::vector<std::filesystem::path> expected;
-
-    friend void PrintTo(const XdgCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class XdgDataDirectories : public ::testing::TestWithParam<XdgCase> {};
@@ -37,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
         XdgCase{"EmptyDataDirsIsUnset", "/data", nullptr, "", {"/data", "/usr/local/share", "/usr/share"}},
         XdgCase{"EmptyAndRelativeEntriesSkipped", "/data", nullptr, "/a::rel:/b:", {"/data", "/a", "/b"}},
         XdgCase{"RelativeFirstEntrySkipped", "/data", nullptr, "rel:/b", {"/data", "/b"}}),
-    [](const auto& info) { return info.param.name; });
+    caseName);
 
 }  // namespace
 }  // namespace velmora::testing
