@@ -60,18 +60,23 @@ std::string finalText(const std::vector<ResultLog::Call>& calls) {
     return !calls.empty() && calls.back().isFinal() ? calls.back().result->bestTranscription.formattedString : "";
 }
 
+// Every handler call of a task of `recognizer` fed `audio` to its end.
+std::vector<ResultLog::Call> callsOf(SpeechRecognizer& recognizer, const testing::MicrophoneAudio& audio,
+                                     bool capitalised = false) {
+    auto request = newRequest(capitalised);
+    ResultLog log;
+    auto task = recognizer.recognitionTask(request, log.handler());
+    testing::feed(*request, audio);
+    request->endAudio();
+    EXPECT_TRUE(log.waitForEnd(generousTimeout));
+    task.reset();
+    return log.calls();
+}
+
 class SpeechServiceTest : public ::testing::Test {
 protected:
-    // Every handler call of a task fed `audio` to its end.
     std::vector<ResultLog::Call> recognise(const testing::MicrophoneAudio& audio, bool capitalised = false) {
-        auto request = newRequest(capitalised);
-        ResultLog log;
-        auto task = english->recognitionTask(request, log.handler());
-        testing::feed(*request, audio);
-        request->endAudio();
-        EXPECT_TRUE(log.waitForEnd(generousTimeout));
-        task.reset();
-        return log.calls();
+        return callsOf(*english, audio, capitalised);
     }
 
     // Feeds the first half of a long reading; true once a partial result came.
@@ -165,14 +170,7 @@ TEST_F(SpeechServiceTest, SpeechWithoutAPauseIsCutAtTheLongestUtterance) {
         settings.longestUtteranceSeconds = longestUtteranceSeconds;
         const auto recognizer = pocketsphinxRecognizer(
             std::get<PocketsphinxModelFiles>(*ModelLocator(xdgDataDirectoriesFromEnvironment()).locate("en_US")), settings);
-        auto request = newRequest();
-        ResultLog log;
-        auto task = recognizer->recognitionTask(request, log.handler());
-        testing::feed(*request, audio);
-        request->endAudio();
-        EXPECT_TRUE(log.waitForEnd(generousTimeout));
-        task.reset();
-        const auto calls = log.calls();
+        const auto calls = callsOf(*recognizer, audio);
         expectPartialsThenOneFinal(calls);
         std::size_t ended = 0;
         for (std::size_t i = 1; i < calls.size(); ++i) ended += calls[i].isRevision() && !calls[i - 1].isRevision();
