@@ -1,6 +1,5 @@
 #include "platform/pocketsphinx/feature_parameters.h"
 
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -8,6 +7,7 @@
 #include <string_view>
 
 #include "platform/pocketsphinx/model_bytes.h"
+#include "platform/pocketsphinx/whitespace_words.h"
 
 namespace velmora {
 
@@ -91,18 +91,6 @@ bool validValue(const Setting& setting, std::string_view value) {
     return false;
 }
 
-std::vector<std::string_view> words(std::string_view text) {
-    std::vector<std::string_view> result;
-    std::size_t position = 0;
-    while (position < text.size()) {
-        while (position < text.size() && std::isspace(static_cast<unsigned char>(text[position]))) ++position;
-        const auto start = position;
-        while (position < text.size() && !std::isspace(static_cast<unsigned char>(text[position]))) ++position;
-        if (position > start) result.push_back(text.substr(start, position - start));
-    }
-    return result;
-}
-
 double decimal(const std::map<std::string_view, std::string_view>& values, std::string_view name, double fallback) {
     const auto found = values.find(name);
     double value = fallback;
@@ -162,7 +150,7 @@ Result readFeatureParameters(const std::filesystem::path& path) {
     }
     const std::string_view text = bytes ? bytes->text() : std::string_view();
     if (text.find('\0') != std::string_view::npos) return Result::failed("is not a text file");
-    const auto parts = words(text);
+    const auto parts = whitespaceWords(text);
     if (parts.size() % 2 != 0) return Result::failed("has a setting without a value");
     for (std::size_t index = 0; index < parts.size(); index += 2) {
         const auto known = knownSettings().find(parts[index]);

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "platform/pocketsphinx/model_definition_formats.h"
+#include "platform/pocketsphinx/whitespace_words.h"
 
 namespace velmora {
 
@@ -44,18 +45,6 @@ private:
     std::size_t position_ = 0;
 };
 
-std::vector<std::string_view> words(std::string_view line) {
-    std::vector<std::string_view> result;
-    std::size_t position = 0;
-    while (position < line.size()) {
-        while (position < line.size() && std::isspace(static_cast<unsigned char>(line[position]))) ++position;
-        const auto start = position;
-        while (position < line.size() && !std::isspace(static_cast<unsigned char>(line[position]))) ++position;
-        if (position > start) result.push_back(line.substr(start, position - start));
-    }
-    return result;
-}
-
 std::optional<std::int32_t> number(std::string_view word) {
     std::int32_t value = 0;
     const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
@@ -87,7 +76,7 @@ std::string headerFault(Lines& lines, Header& h) {
            h.matrices < 0) {
         const auto line = lines.next();
         if (!line) return "ends inside its header";
-        const auto parts = words(*line);
+        const auto parts = whitespaceWords(*line);
         const auto value = parts.size() >= 2 ? number(parts[0]) : std::nullopt;
         const auto tag = parts.size() >= 2 ? tags.find(parts[1]) : tags.end();
         if (!value || *value < 0 || tag == tags.end()) return "has a damaged header";
@@ -127,7 +116,7 @@ Result readTextModelDefinition(std::string_view text) {
     for (std::int32_t index = 0; index < phoneCount; ++index) {
         const auto line = lines.next();
         if (!line || lines.tooLong) return Result::failed(line ? "has an overlong line" : "is cut short");
-        const auto parts = words(*line);
+        const auto parts = whitespaceWords(*line);
         const bool isBase = index < h.basePhones;
         // base left right position attribute matrix states... N
         if (parts.size() != static_cast<std::size_t>(7 + states)) return Result::failed("has a damaged phone line");
