@@ -8,6 +8,7 @@
 #include "dictation/dictation.h"
 #include "tests/support/child_run.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/named_case.h"
 #include "tests/support/records.h"
 
 namespace velmora::testing {
@@ -16,15 +17,12 @@ namespace {
 using namespace std::chrono_literals;
 using Lines = std::vector<std::string>;
 
-struct RunCase {
-    std::string name;
+struct RunCase : NamedCase {
     std::function<void(Scenario&)> script;
     Lines expected;
     int exitStatus;
     FakeScript platform = {};
 };
-
-std::ostream& operator<<(std::ostream& out, const RunCase& c) { return out << c.name; }
 
 ChildOutcome run(const RunCase& c) {
     return runInChild([&] {
@@ -159,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                 [](Scenario& s) { s.finalResult("say \"hi\"\nback\\slash"); },
                 {lines::ready, R"({"type":"final","text":"say \"hi\"\nback\\slash"})"},
                 0}),
-    [](const auto& info) { return info.param.name; });
+    caseName);
 
 // Silence detection on the virtual clock: ticks every 0.25 s from "ready".
 INSTANTIATE_TEST_SUITE_P(
@@ -313,7 +311,7 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 {lines::ready, lines::partial("hello"), lines::final("hello")},
                 0}),
-    [](const auto& info) { return info.param.name; });
+    caseName);
 
 // Stopping and finishing.
 INSTANTIATE_TEST_SUITE_P(
@@ -374,7 +372,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {lines::final("")},
                 0,
                 FakeScript{.startAnswers = false}}),
-    [](const auto& info) { return info.param.name; });
+    caseName);
 
 // Permission checks and listening failures: one error line, no "ready".
 INSTANTIATE_TEST_SUITE_P(
@@ -425,7 +423,7 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"engine_does_not_start", [](Scenario&) {},
                 {lines::error("audio_failed", "The microphone could not be opened: Device or resource busy")}, 1,
                 FakeScript{.startError = "Device or resource busy"}}),
-    [](const auto& info) { return info.param.name; });
+    caseName);
 
 // The order of platform calls, where the order is the behaviour.
 using Calls = std::vector<std::string>;
@@ -524,8 +522,7 @@ TEST(DictationCalls, NoRecognizerAsksForNoPermission) {
 }
 
 // The run's timings are settings: silence and the forced finish follow them.
-struct TimingsCase {
-    const char* name;
+struct TimingsCase : NamedCase {
     std::chrono::milliseconds pause;  // after the words, before the stop
     std::chrono::milliseconds afterStop;
     Lines expected;
@@ -555,7 +552,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   stillRunningStatus},
                       TimingsCase{"AfterBoth", 500ms, 1s,
                                   {lines::ready, lines::partial("hello"), lines::silence, lines::final("hello")}, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 TEST(DictationRunLocale, UnavailableMessageNamesTheLocale) {
     const ChildOutcome outcome = runInChild([] {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/platform/recognition/support/retraction_count.h"
+#include "tests/support/named_case.h"
 
 namespace velmora::testing {
 namespace {
@@ -19,12 +20,9 @@ Partial revision(std::string text) { return {std::move(text), true}; }
 
 // --- What counts as a retraction.
 
-struct CountCase {
-    const char* name;
+struct CountCase : NamedCase {
     std::vector<Partial> partials;
     std::vector<bool> retracts;
-
-    friend void PrintTo(const CountCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class Retractions : public ::testing::TestWithParam<CountCase> {};
@@ -53,19 +51,16 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{"ARevisionMayChangeAnything",
                   {{"a b c"}, revision("x y"), {"z w"}, revision("q")},
                   {false, false, true, false}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 // --- What the stabilizer shows.
 
-struct StabilizerCase {
-    const char* name;
+struct StabilizerCase : NamedCase {
     double agreementSeconds;
     double secondsBetweenDecodes;
     std::vector<Partial> decodes;
     std::vector<std::string> shown;
     std::size_t retractions;  // of the partials shown
-
-    friend void PrintTo(const StabilizerCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class Stabilizer : public ::testing::TestWithParam<StabilizerCase> {};
@@ -147,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {{"a b c"}, {"a b c"}, {"a b c"}, {"a b c"}, {"a x c"}, {"a x c"}, {"a x c"}, {"a x c d"}},
                        {"a", "a", "a", "a b c", "a b c", "a b c", "a b c", "a x c d"},
                        1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 }  // namespace
 }  // namespace velmora::testing
