@@ -46,9 +46,8 @@ cmd_ln_t* configuration(const PocketsphinxModelFiles& files, const DecoderSettin
 
 Loaded<Decoder> Decoder::load(const PocketsphinxModelFiles& files, const DecoderSettings& settings) {
     assert(libraryMessagesSilenced());
-    if (const auto faulty = firstFaultyFile(files, ModelFileLook::opened)) {
-        return {nullptr, "The speech model file " + faulty->path.string() + " " + faulty->fault + "."};
-    }
+    const auto opened = openPocketsphinxModel(files);
+    if (auto fault = opened.fault()) return {nullptr, std::move(fault->message)};
     if (auto fault = modelStructureFault(files)) return {nullptr, std::move(*fault)};
 
     std::lock_guard lock(creationMutex);

@@ -9,6 +9,7 @@
 #include "platform/pocketsphinx/model_definition.h"
 #include "platform/pocketsphinx/senone_dump.h"
 #include "platform/pocketsphinx/sphinx_parameter_file.h"
+#include "platform/recognition/opened_model_file.h"
 
 namespace velmora {
 
@@ -20,9 +21,7 @@ namespace fs = std::filesystem;
 // and support at most this many.
 constexpr std::int32_t mostTiedCodebooks = 256;
 
-std::string damaged(const fs::path& file, const std::string& fault) {
-    return "The speech model file " + file.string() + " " + fault + ".";
-}
+std::string damaged(const fs::path& file, const std::string& fault) { return modelFileMessage(file, fault); }
 
 std::string disagree(const fs::path& file, const fs::path& other, const std::string& what) {
     return "The speech model files " + file.string() + " and " + other.string() + " do not agree on " + what + ".";

@@ -96,7 +96,7 @@ void recognizeWithPocketsphinx(RecognitionContext& context, const PocketsphinxMo
 
 std::unique_ptr<SpeechRecognizer> pocketsphinxRecognizer(PocketsphinxModelFiles files, DecoderSettings settings) {
     return std::make_unique<LocalSpeechRecognizer>(
-        [files] { return !firstFaultyFile(files, ModelFileLook::status); },
+        [files] { return !pocketsphinxModelStatusFault(files); },
         [files, settings](RecognitionContext& context) { recognizeWithPocketsphinx(context, files, settings); },
         settings.partials);
 }
