@@ -44,12 +44,20 @@ struct ModelFileLimits {
 // feat.params when there is one) a regular file we may read, within its
 // limit. The engine ends the process on some missing acoustic files instead
 // of reporting them, blocks on a FIFO and reads a huge file whole, so this
-// runs before every load.
+// runs before every load, and the load reads these descriptors.
 struct OpenedPocketsphinxModel {
-    std::vector<OpenedModelFile> files;  // in the order they were checked
+    // A file, and the engine's argument that names it ("-mdef").
+    struct File {
+        const char* argument;
+        OpenedModelFile opened;
+    };
+    std::vector<File> files;  // in the order they were checked
 
     // The first file's fault; none when all are open.
     std::optional<ModelFileFault> fault() const;
+    // The path to read `path` by: its descriptor's when it was opened here,
+    // else `path` itself.
+    std::string readablePath(const std::filesystem::path& path) const;
 };
 OpenedPocketsphinxModel openPocketsphinxModel(const PocketsphinxModelFiles& files, const ModelFileLimits& limits = {});
 
