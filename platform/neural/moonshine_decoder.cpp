@@ -82,18 +82,19 @@ Loaded<MoonshineDecoder> MoonshineDecoder::load(const OpenedNeuralModel& model, 
     config.model_config.provider = "cpu";
     config.decoding_method = "greedy_search";
 
+    const std::string folder = model.encoder.path().parent_path().string();
     const auto logged = libraryMessagesWritten();
     const SherpaOnnxOfflineRecognizer* recognizer = SherpaOnnxCreateOfflineRecognizer(&config);
     if (recognizer == nullptr || libraryMessagesWritten() != logged) {
         if (recognizer != nullptr) SherpaOnnxDestroyOfflineRecognizer(recognizer);
-        return {nullptr, "The speech model in " + model.encoder.path().parent_path().string() + " could not be loaded."};
+        return {nullptr, "The speech model in " + folder + " could not be loaded."};
     }
     std::unique_ptr<MoonshineDecoder> loaded(new MoonshineDecoder(recognizer));
     // A faint tone: the recognizer skips its models on digital silence.
     std::vector<float> faint(engineSampleRate / 2);
     for (std::size_t i = 0; i < faint.size(); ++i) faint[i] = 0.01f * std::sin(0.3f * static_cast<float>(i));
     if (!loaded->decode(faint)) {
-        return {nullptr, "The speech model in " + model.encoder.path().parent_path().string() + " cannot decode."};
+        return {nullptr, "The speech model in " + folder + " cannot decode."};
     }
     return {std::move(loaded), {}};
 }

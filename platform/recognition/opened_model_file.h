@@ -48,7 +48,9 @@ std::optional<ModelFileFault> modelFileStatusFault(const std::filesystem::path& 
 // does, and its magic bytes), and read by its engine through the same
 // descriptor: a file replaced or removed after the check changes nothing.
 // The open never blocks (a FIFO without a writer would hold it for good);
-// reads of a regular file block as usual. Owns the descriptor.
+// reads of a regular file block as usual. Owns the descriptor. Reads never
+// move it (pread), so threads may read one file at once; it lives on the
+// thread that loads the model, at least until the engine has read it.
 class OpenedModelFile {
 public:
     OpenedModelFile(std::filesystem::path path, const ModelFileKind& kind);
