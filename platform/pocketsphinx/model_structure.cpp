@@ -53,11 +53,11 @@ bool codebooksFit(std::int32_t codebooks, const ModelDefinition& definition) {
 
 }  // namespace
 
-std::optional<std::string> modelStructureFault(const PocketsphinxModelFiles& files,
-                                               const OpenedPocketsphinxModel& opened) {
+std::optional<std::string> modelStructureFault(const OpenedPocketsphinxModel& model) {
     // Messages name the files by their paths; the checks read the opened ones.
+    const auto& files = model.paths;
     const auto acoustic = [&](const char* name) { return files.acousticModel / name; };
-    const auto read = [&](const char* name) { return fs::path(opened.readablePath(acoustic(name))); };
+    const auto read = [&](const char* name) { return fs::path(model.readablePath(acoustic(name))); };
 
     const auto definition = readModelDefinition(read("mdef"));
     if (!definition.facts) return damaged(acoustic("mdef"), definition.fault);
@@ -104,7 +104,7 @@ std::optional<std::string> modelStructureFault(const PocketsphinxModelFiles& fil
         }
     }
 
-    if (const auto fault = languageModelFault(opened.readablePath(files.languageModel)); !fault.empty()) {
+    if (const auto fault = languageModelFault(model.readablePath(files.languageModel)); !fault.empty()) {
         return damaged(files.languageModel, fault);
     }
     return std::nullopt;

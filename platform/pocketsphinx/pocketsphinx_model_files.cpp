@@ -81,7 +81,7 @@ std::string OpenedPocketsphinxModel::readablePath(const std::filesystem::path& p
 }
 
 OpenedPocketsphinxModel openPocketsphinxModel(const PocketsphinxModelFiles& files, const ModelFileLimits& limits) {
-    OpenedPocketsphinxModel model;
+    OpenedPocketsphinxModel model{files, {}};
     for (const auto& file : checkedFiles(files, limits)) {
         model.files.push_back({file.argument, OpenedModelFile(file.path, file.kind)});
     }

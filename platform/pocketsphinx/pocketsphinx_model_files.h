@@ -51,7 +51,8 @@ struct OpenedPocketsphinxModel {
         const char* argument;
         OpenedModelFile opened;
     };
-    std::vector<File> files;  // in the order they were checked
+    PocketsphinxModelFiles paths;  // for messages, and the acoustic folder's other files
+    std::vector<File> files;       // in the order they were checked
 
     // The first file's fault; none when all are open.
     std::optional<ModelFileFault> fault() const;

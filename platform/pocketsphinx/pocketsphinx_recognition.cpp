@@ -84,7 +84,8 @@ void recognizeWithPocketsphinx(RecognitionContext& context, const PocketsphinxMo
     if (const auto fault = settings.validate()) {
         return context.fail("The decoder's settings are invalid: " + *fault + ".");
     }
-    auto loaded = Decoder::load(files, settings);
+    const auto model = openPocketsphinxModel(files);
+    auto loaded = Decoder::load(model, settings);
     if (!loaded.part) return context.fail(loaded.error);
     if (context.isCancelled()) return;
     UtteranceSegmenter segmenter(std::move(loaded.part), settings);
