@@ -64,9 +64,11 @@ public:
     const std::filesystem::path& path() const { return path_; }
     // None when the file passed its check and is open.
     const std::optional<ModelFileFault>& fault() const { return fault_; }
-    // The path an engine loads the checked file by: "/proc/self/fd/N".
+    // The path an engine loads the checked file by: "/proc/self/fd/N". Only
+    // for a file without a fault.
     std::string descriptorPath() const;
-    // The whole file (within its kind's size); none on a read error.
+    // The whole file, up to the size it had when checked; none on a read
+    // error or a fault.
     std::optional<std::string> contents() const;
 
 private:

@@ -25,6 +25,8 @@ struct FileCase {
     std::function<void(const fs::path&)> make;
     std::optional<ModelFileProblem> opened;  // what opening it finds
     std::optional<ModelFileProblem> status;  // what the status alone shows
+
+    friend void PrintTo(const FileCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ModelFileFolder {
