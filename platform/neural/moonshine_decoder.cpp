@@ -6,8 +6,6 @@
 
 #include <cassert>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "platform/audio/audio_format.h"
@@ -51,11 +49,10 @@ private:
     std::string path_;
 };
 
-std::optional<std::string> tokenList(const std::filesystem::path& tokenizer) {
-    std::ifstream in(tokenizer, std::ios::binary);  // a regular file by now
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!in.good() && !in.eof()) return std::nullopt;
-    const auto vocabulary = readTokenizerVocabulary(bytes);
+std::optional<std::string> tokenList(const OpenedModelFile& tokenizer) {
+    const auto bytes = tokenizer.contents();
+    if (!bytes) return std::nullopt;
+    const auto vocabulary = readTokenizerVocabulary(*bytes);
     // Three control tokens, then one per byte value, then the learnt ones.
     if (!vocabulary || vocabulary->size() < 3 + 256) return std::nullopt;
     return sherpaTokenList(*vocabulary);
@@ -63,16 +60,18 @@ std::optional<std::string> tokenList(const std::filesystem::path& tokenizer) {
 
 }  // namespace
 
-Loaded<MoonshineDecoder> MoonshineDecoder::load(const NeuralModelFiles& files, const RuntimeSettings& runtime) {
+Loaded<MoonshineDecoder> MoonshineDecoder::load(const OpenedNeuralModel& model, const RuntimeSettings& runtime) {
     assert(libraryMessagesSilenced());
-    if (auto fault = neuralModelFault(files)) return {nullptr, std::move(*fault)};
-    const auto tokens = tokenList(files.tokenizer);
-    if (!tokens) return {nullptr, "The speech model's tokenizer " + files.tokenizer.string() + " is damaged."};
+    if (auto fault = model.fault()) return {nullptr, std::move(fault->message)};
+    const auto tokens = tokenList(model.tokenizer);
+    if (!tokens) return {nullptr, "The speech model's tokenizer " + model.tokenizer.path().string() + " is damaged."};
     const TokenListFile tokenFile(*tokens);
     if (tokenFile.path().empty()) return {nullptr, "The speech model's token list could not be made."};
 
-    const std::string encoder = files.encoder.string();
-    const std::string decoder = files.decoder.string();
+    // By their own paths, not their descriptors': ONNX Runtime tells its own
+    // format from the name's ".ort" and would read these as ONNX models.
+    const std::string encoder = model.encoder.path().string();
+    const std::string decoder = model.decoder.path().string();
     SherpaOnnxOfflineRecognizerConfig config{};
     config.feat_config.sample_rate = engineSampleRate;
     config.feat_config.feature_dim = 80;
@@ -83,18 +82,19 @@ Loaded<MoonshineDecoder> MoonshineDecoder::load(const NeuralModelFiles& files, c
     config.model_config.provider = "cpu";
     config.decoding_method = "greedy_search";
 
+    const std::string folder = model.encoder.path().parent_path().string();
     const auto logged = libraryMessagesWritten();
     const SherpaOnnxOfflineRecognizer* recognizer = SherpaOnnxCreateOfflineRecognizer(&config);
     if (recognizer == nullptr || libraryMessagesWritten() != logged) {
         if (recognizer != nullptr) SherpaOnnxDestroyOfflineRecognizer(recognizer);
-        return {nullptr, "The speech model in " + files.encoder.parent_path().string() + " could not be loaded."};
+        return {nullptr, "The speech model in " + folder + " could not be loaded."};
     }
     std::unique_ptr<MoonshineDecoder> loaded(new MoonshineDecoder(recognizer));
     // A faint tone: the recognizer skips its models on digital silence.
     std::vector<float> faint(engineSampleRate / 2);
     for (std::size_t i = 0; i < faint.size(); ++i) faint[i] = 0.01f * std::sin(0.3f * static_cast<float>(i));
     if (!loaded->decode(faint)) {
-        return {nullptr, "The speech model in " + files.encoder.parent_path().string() + " cannot decode."};
+        return {nullptr, "The speech model in " + folder + " cannot decode."};
     }
     return {std::move(loaded), {}};
 }

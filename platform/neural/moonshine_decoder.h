@@ -16,10 +16,10 @@ namespace velmora {
 // whole stretch of audio, with punctuation and capitals.
 class MoonshineDecoder final : public SegmentDecoder {
 public:
-    // Checks the files, loads the model and decodes a faint tone once,
-    // so a model that loads but cannot decode fails here. The libraries'
-    // messages must be silenced first (asserted).
-    static Loaded<MoonshineDecoder> load(const NeuralModelFiles& files, const RuntimeSettings& runtime);
+    // Loads the model from the opened files (none with a fault) and
+    // decodes a faint tone once, so a model that loads but cannot decode
+    // fails here. The libraries' messages must be silenced first (asserted).
+    static Loaded<MoonshineDecoder> load(const OpenedNeuralModel& model, const RuntimeSettings& runtime);
 
     ~MoonshineDecoder() override;
     MoonshineDecoder(const MoonshineDecoder&) = delete;

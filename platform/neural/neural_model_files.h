@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/recognition/opened_model_file.h"
+
 namespace velmora {
 
 // The files of an installed neural model: Moonshine's encoder and merged
@@ -23,12 +25,22 @@ NeuralModelFiles neuralModelIn(const std::filesystem::path& folder);
 // Whether a model folder is a neural one: it holds the encoder.
 bool holdsNeuralModel(const std::filesystem::path& folder);
 
-// What keeps the model from being used, from the files' status alone (cheap
-// enough for the probe): a file missing, unreadable, not a regular file, or
-// larger than its kind can be. None when all pass.
-std::optional<std::string> neuralModelStatusFault(const NeuralModelFiles& files);
-// The same checks on the files opened (without blocking on a FIFO), as a load
-// does them, and that the encoder and decoder are in ONNX Runtime's format.
-std::optional<std::string> neuralModelFault(const NeuralModelFiles& files);
+// The model's files opened and checked, each once, for the engines to load
+// from: every file a regular file we may read, not empty, within its kind's
+// size, the encoder and decoder in ONNX Runtime's format.
+struct OpenedNeuralModel {
+    OpenedModelFile encoder;
+    OpenedModelFile decoder;
+    OpenedModelFile tokenizer;
+    OpenedModelFile voiceActivity;
+
+    // The first file's fault, in the order above; none when all are open.
+    std::optional<ModelFileFault> fault() const;
+};
+OpenedNeuralModel openNeuralModel(const NeuralModelFiles& files);
+
+// The same checks from the files' status alone (cheap enough for the probe),
+// without the format: the first fault, or none when all pass.
+std::optional<ModelFileFault> neuralModelStatusFault(const NeuralModelFiles& files);
 
 }  // namespace velmora

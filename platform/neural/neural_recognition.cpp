@@ -40,9 +40,12 @@ void recognizeWithNeuralEngine(RecognitionContext& context, const NeuralModelFil
     if (const auto fault = settings.validate()) {
         return context.fail("The neural engine's settings are invalid: " + *fault + ".");
     }
-    auto decoder = MoonshineDecoder::load(files, settings.runtime);
+    // Every file opened and checked before either engine loads.
+    const auto model = openNeuralModel(files);
+    if (const auto fault = model.fault()) return context.fail(fault->message);
+    auto decoder = MoonshineDecoder::load(model, settings.runtime);
     if (!decoder.part) return context.fail(decoder.error);
-    auto detector = SileroVoiceDetector::load(files.voiceActivity, settings.detector, settings.runtime,
+    auto detector = SileroVoiceDetector::load(model.voiceActivity, settings.detector, settings.runtime,
                                               settings.transcriber.longestUtteranceSeconds);
     if (!detector.part) return context.fail(detector.error);
     if (context.isCancelled()) return;

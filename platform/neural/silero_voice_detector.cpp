@@ -18,11 +18,12 @@ constexpr float bufferSeconds = 60;
 
 }  // namespace
 
-Loaded<SileroVoiceDetector> SileroVoiceDetector::load(const std::filesystem::path& model,
+Loaded<SileroVoiceDetector> SileroVoiceDetector::load(const OpenedModelFile& model,
                                                       const VoiceDetectorSettings& settings,
                                                       const RuntimeSettings& runtime, double longestSpeechSeconds) {
     assert(libraryMessagesSilenced());
-    const std::string path = model.string();
+    if (model.fault()) return {nullptr, model.fault()->message};
+    const std::string path = model.descriptorPath();
     SherpaOnnxVadModelConfig config{};
     config.silero_vad.model = path.c_str();
     config.silero_vad.threshold = settings.speechThreshold;
@@ -38,7 +39,7 @@ Loaded<SileroVoiceDetector> SileroVoiceDetector::load(const std::filesystem::pat
     const SherpaOnnxVoiceActivityDetector* detector = SherpaOnnxCreateVoiceActivityDetector(&config, bufferSeconds);
     if (detector == nullptr || libraryMessagesWritten() != logged) {
         if (detector != nullptr) SherpaOnnxDestroyVoiceActivityDetector(detector);
-        return {nullptr, "The voice activity model " + path + " could not be loaded."};
+        return {nullptr, "The voice activity model " + model.path().string() + " could not be loaded."};
     }
     return {std::unique_ptr<SileroVoiceDetector>(new SileroVoiceDetector(detector)), {}};
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "platform/recognition/loaded.h"
+#include "platform/recognition/opened_model_file.h"
 #include "platform/neural/neural_settings.h"
 #include "platform/neural/voice_detector.h"
 
@@ -15,9 +15,10 @@ namespace velmora {
 // The Silero voice activity detector, run by sherpa-onnx.
 class SileroVoiceDetector final : public VoiceDetector {
 public:
-    // The libraries' messages must be silenced first (asserted); the model
-    // file checked.
-    static Loaded<SileroVoiceDetector> load(const std::filesystem::path& model, const VoiceDetectorSettings& settings,
+    // Loads the detector from its opened model file, or says why the file
+    // failed its check. The libraries' messages must be silenced first
+    // (asserted).
+    static Loaded<SileroVoiceDetector> load(const OpenedModelFile& model, const VoiceDetectorSettings& settings,
                                               const RuntimeSettings& runtime, double longestSpeechSeconds);
 
     ~SileroVoiceDetector() override;

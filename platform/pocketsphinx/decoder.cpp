@@ -26,39 +26,41 @@ std::once_flag loggingOff;
 
 const char* yesOrNo(bool value) { return value ? "yes" : "no"; }
 
-cmd_ln_t* configuration(const PocketsphinxModelFiles& files, const DecoderSettings& settings) {
+// The files the check opened are read through its descriptors; whatever
+// else the acoustic model folder holds the engine finds there, as always
+// (it only looks up the files no argument names).
+cmd_ln_t* configuration(const OpenedPocketsphinxModel& model, const DecoderSettings& settings) {
     const std::string maxActiveHmms = std::to_string(settings.maxActiveHmms);
     const std::string topGaussians = std::to_string(settings.topGaussians);
-    return cmd_ln_init(nullptr, ps_args(), TRUE,
-                       "-hmm", files.acousticModel.c_str(),
-                       "-lm", files.languageModel.c_str(),
-                       "-dict", files.dictionary.c_str(),
-                       "-maxhmmpf", maxActiveHmms.c_str(),
-                       "-topn", topGaussians.c_str(),
-                       "-remove_silence", yesOrNo(settings.removeSilence),
-                       "-remove_noise", yesOrNo(settings.removeNoise),
-                       "-fwdflat", yesOrNo(settings.flatLexiconPass),
-                       "-bestpath", yesOrNo(settings.bestPath),
-                       static_cast<const char*>(nullptr));
+    cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE,
+                                   "-hmm", model.paths.acousticModel.c_str(),
+                                   "-maxhmmpf", maxActiveHmms.c_str(),
+                                   "-topn", topGaussians.c_str(),
+                                   "-remove_silence", yesOrNo(settings.removeSilence),
+                                   "-remove_noise", yesOrNo(settings.removeNoise),
+                                   "-fwdflat", yesOrNo(settings.flatLexiconPass),
+                                   "-bestpath", yesOrNo(settings.bestPath),
+                                   static_cast<const char*>(nullptr));
+    if (config == nullptr) return nullptr;
+    for (const auto& file : model.files) cmd_ln_set_str_r(config, file.argument, file.opened.descriptorPath().c_str());
+    return config;
 }
 
 }  // namespace
 
-Loaded<Decoder> Decoder::load(const PocketsphinxModelFiles& files, const DecoderSettings& settings) {
+Loaded<Decoder> Decoder::load(const OpenedPocketsphinxModel& model, const DecoderSettings& settings) {
     assert(libraryMessagesSilenced());
-    if (const auto faulty = firstFaultyFile(files, ModelFileLook::opened)) {
-        return {nullptr, "The speech model file " + faulty->path.string() + " " + faulty->fault + "."};
-    }
-    if (auto fault = modelStructureFault(files)) return {nullptr, std::move(*fault)};
+    if (auto fault = model.fault()) return {nullptr, std::move(fault->message)};
+    if (auto fault = modelStructureFault(model)) return {nullptr, std::move(*fault)};
 
     std::lock_guard lock(creationMutex);
     std::call_once(loggingOff, [] { err_set_logfp(nullptr); });
-    cmd_ln_t* config = configuration(files, settings);
+    cmd_ln_t* config = configuration(model, settings);
     if (config == nullptr) return {nullptr, "The speech engine rejected its settings."};
     ps_decoder_t* decoder = ps_init(config);
     cmd_ln_free_r(config);
     if (decoder == nullptr) {
-        return {nullptr, "The speech model in " + files.acousticModel.parent_path().string() + " could not be loaded."};
+        return {nullptr, "The speech model in " + model.paths.acousticModel.parent_path().string() + " could not be loaded."};
     }
     std::unique_ptr<WholeUtterancePass> wholePass;
     if (settings.secondPass) {

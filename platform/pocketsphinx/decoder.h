@@ -23,9 +23,10 @@ class WholeUtterancePass;
 // at a time: the engine keeps state in its language model even while scoring.
 class Decoder {
 public:
-    // Loads the model; slow (about 0.3 s) and only one at a time per process.
-    // The libraries' messages must be silenced first (asserted).
-    static Loaded<Decoder> load(const PocketsphinxModelFiles& files, const DecoderSettings& settings);
+    // Loads the model from its opened files, after checking their structure;
+    // slow (about 0.3 s) and only one at a time per process. The libraries'
+    // messages must be silenced first (asserted).
+    static Loaded<Decoder> load(const OpenedPocketsphinxModel& model, const DecoderSettings& settings);
 
     ~Decoder();
     Decoder(const Decoder&) = delete;

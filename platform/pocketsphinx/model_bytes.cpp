@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/recognition/model_file_check.h"
+#include "platform/recognition/opened_model_file.h"
 
 namespace velmora {
 

@@ -9,6 +9,7 @@
 #include "platform/pocketsphinx/model_definition.h"
 #include "platform/pocketsphinx/senone_dump.h"
 #include "platform/pocketsphinx/sphinx_parameter_file.h"
+#include "platform/recognition/opened_model_file.h"
 
 namespace velmora {
 
@@ -20,9 +21,7 @@ namespace fs = std::filesystem;
 // and support at most this many.
 constexpr std::int32_t mostTiedCodebooks = 256;
 
-std::string damaged(const fs::path& file, const std::string& fault) {
-    return "The speech model file " + file.string() + " " + fault + ".";
-}
+std::string damaged(const fs::path& file, const std::string& fault) { return modelFileMessage(file, fault); }
 
 std::string disagree(const fs::path& file, const fs::path& other, const std::string& what) {
     return "The speech model files " + file.string() + " and " + other.string() + " do not agree on " + what + ".";
@@ -54,18 +53,21 @@ bool codebooksFit(std::int32_t codebooks, const ModelDefinition& definition) {
 
 }  // namespace
 
-std::optional<std::string> modelStructureFault(const PocketsphinxModelFiles& files) {
+std::optional<std::string> modelStructureFault(const OpenedPocketsphinxModel& model) {
+    // Messages name the files by their paths; the checks read the opened ones.
+    const auto& files = model.paths;
     const auto acoustic = [&](const char* name) { return files.acousticModel / name; };
+    const auto read = [&](const char* name) { return fs::path(model.readablePath(acoustic(name))); };
 
-    const auto definition = readModelDefinition(acoustic("mdef"));
+    const auto definition = readModelDefinition(read("mdef"));
     if (!definition.facts) return damaged(acoustic("mdef"), definition.fault);
-    const auto features = readFeatureParameters(acoustic("feat.params"));
+    const auto features = readFeatureParameters(read("feat.params"));
     if (!features.facts) return damaged(acoustic("feat.params"), features.fault);
 
-    const auto means = readSphinxParameters(acoustic("means"), ParameterLayout::gaussians, ParameterValues::checked);
+    const auto means = readSphinxParameters(read("means"), ParameterLayout::gaussians, ParameterValues::checked);
     if (!means.facts) return damaged(acoustic("means"), means.fault);
     const auto variances =
-        readSphinxParameters(acoustic("variances"), ParameterLayout::gaussians, ParameterValues::checked);
+        readSphinxParameters(read("variances"), ParameterLayout::gaussians, ParameterValues::checked);
     if (!variances.facts) return damaged(acoustic("variances"), variances.fault);
     const auto& shape = means.facts->dimensions;  // codebooks, streams, densities, stream lengths...
     if (variances.facts->dimensions != shape) return disagree(acoustic("means"), acoustic("variances"), "their shape");
@@ -77,7 +79,7 @@ std::optional<std::string> modelStructureFault(const PocketsphinxModelFiles& fil
         return disagree(acoustic("means"), acoustic("mdef"), "the number of codebooks");
     }
 
-    const auto transitions = readSphinxParameters(acoustic("transition_matrices"), ParameterLayout::threeDimensions,
+    const auto transitions = readSphinxParameters(read("transition_matrices"), ParameterLayout::threeDimensions,
                                                   ParameterValues::kept);
     if (!transitions.facts) return damaged(acoustic("transition_matrices"), transitions.fault);
     const auto states = definition.facts->statesPerPhone;
@@ -90,11 +92,11 @@ std::optional<std::string> modelStructureFault(const PocketsphinxModelFiles& fil
     }
 
     // The engine takes the compressed weights when both are there.
-    if (fileSize(acoustic("sendump"))) {
-        const auto fault = senoneDumpFault(acoustic("sendump"), {shape[1], shape[2], definition.facts->senones});
+    if (fileSize(read("sendump"))) {
+        const auto fault = senoneDumpFault(read("sendump"), {shape[1], shape[2], definition.facts->senones});
         if (!fault.empty()) return damaged(acoustic("sendump"), fault);
     } else {
-        const auto weights = readSphinxParameters(acoustic("mixture_weights"), ParameterLayout::threeDimensions,
+        const auto weights = readSphinxParameters(read("mixture_weights"), ParameterLayout::threeDimensions,
                                                   ParameterValues::checked);
         if (!weights.facts) return damaged(acoustic("mixture_weights"), weights.fault);
         if (weights.facts->dimensions != std::vector<std::int32_t>{definition.facts->senones, shape[1], shape[2]}) {
@@ -102,7 +104,7 @@ std::optional<std::string> modelStructureFault(const PocketsphinxModelFiles& fil
         }
     }
 
-    if (const auto fault = languageModelFault(files.languageModel); !fault.empty()) {
+    if (const auto fault = languageModelFault(model.readablePath(files.languageModel)); !fault.empty()) {
         return damaged(files.languageModel, fault);
     }
     return std::nullopt;

@@ -13,6 +13,7 @@ namespace velmora {
 // sizes and the small tables the engine indexes by (a few milliseconds for
 // Debian's model), and checks that the files agree with each other. None when
 // sound; otherwise a sentence naming the file and what is wrong with it.
-std::optional<std::string> modelStructureFault(const PocketsphinxModelFiles& files);
+// Reads the files through their descriptors; `model` has no fault.
+std::optional<std::string> modelStructureFault(const OpenedPocketsphinxModel& model);
 
 }  // namespace velmora

@@ -2,10 +2,7 @@
 
 #include <array>
 #include <string_view>
-#include <utility>
-#include <vector>
 
-#include "platform/recognition/model_file_check.h"
 
 namespace velmora {
 
@@ -31,38 +28,70 @@ std::optional<PocketsphinxModelFiles> debianModelFor(const std::string& identifi
     return std::nullopt;
 }
 
-std::optional<FaultyModelFile> firstFaultyFile(const PocketsphinxModelFiles& files, ModelFileLook look,
-                                               const ModelFileLimits& limits) {
-    const auto faultOf = [look](const std::filesystem::path& path, std::uint64_t maxBytes) {
-        return look == ModelFileLook::status ? modelFileStatusFault(path, maxBytes) : modelFileFault(path, maxBytes);
-    };
+namespace {
+
+struct CheckedFile {
+    const char* argument;  // the engine's, naming the file
+    std::filesystem::path path;
+    ModelFileKind kind;
+};
+
+// The files to check, in order.
+std::vector<CheckedFile> checkedFiles(const PocketsphinxModelFiles& files, const ModelFileLimits& limits) {
     const auto acoustic = [&](const char* part) { return files.acousticModel / part; };
-    const std::vector<std::pair<std::filesystem::path, std::uint64_t>> required = {
-        {acoustic("mdef"), limits.modelDefinition},
-        {acoustic("means"), limits.gaussians},
-        {acoustic("variances"), limits.gaussians},
-        {acoustic("transition_matrices"), limits.transitionMatrices},
-        {acoustic("noisedict"), limits.noiseDictionary},
-        {files.languageModel, limits.languageModel},
-        {files.dictionary, limits.dictionary},
+    std::vector<CheckedFile> checked = {
+        {"-mdef", acoustic("mdef"), {limits.modelDefinition}},
+        {"-mean", acoustic("means"), {limits.gaussians}},
+        {"-var", acoustic("variances"), {limits.gaussians}},
+        {"-tmat", acoustic("transition_matrices"), {limits.transitionMatrices}},
+        {"-fdict", acoustic("noisedict"), {limits.noiseDictionary}},
+        {"-lm", files.languageModel, {limits.languageModel}},
+        {"-dict", files.dictionary, {limits.dictionary}},
     };
-    for (const auto& [path, maxBytes] : required) {
-        if (const auto fault = faultOf(path, maxBytes)) return FaultyModelFile{path, describe(*fault, maxBytes)};
-    }
     // Mixture weights come either compressed or plain; the engine takes the
     // compressed ones when it finds them.
     std::error_code error;
-    const auto weights = std::filesystem::exists(acoustic("sendump"), error) ? acoustic("sendump")
-                                                                             : acoustic("mixture_weights");
-    if (const auto fault = faultOf(weights, limits.mixtureWeights)) {
-        return FaultyModelFile{weights, describe(*fault, limits.mixtureWeights)};
+    if (std::filesystem::exists(acoustic("sendump"), error)) {
+        checked.push_back({"-sendump", acoustic("sendump"), {limits.mixtureWeights}});
+    } else {
+        checked.push_back({"-mixw", acoustic("mixture_weights"), {limits.mixtureWeights}});
     }
     // feat.params is optional, but the engine reads it whenever it is there.
     const auto features = acoustic("feat.params");
     if (std::filesystem::exists(features, error)) {
-        if (const auto fault = faultOf(features, limits.featureParameters)) {
-            return FaultyModelFile{features, describe(*fault, limits.featureParameters)};
-        }
+        checked.push_back({"-featparams", features, {limits.featureParameters}});
+    }
+    return checked;
+}
+
+}  // namespace
+
+std::optional<ModelFileFault> OpenedPocketsphinxModel::fault() const {
+    for (const auto& file : files) {
+        if (file.opened.fault()) return file.opened.fault();
+    }
+    return std::nullopt;
+}
+
+std::string OpenedPocketsphinxModel::readablePath(const std::filesystem::path& path) const {
+    for (const auto& file : files) {
+        if (file.opened.path() == path && !file.opened.fault()) return file.opened.descriptorPath();
+    }
+    return path.string();
+}
+
+OpenedPocketsphinxModel openPocketsphinxModel(const PocketsphinxModelFiles& files, const ModelFileLimits& limits) {
+    OpenedPocketsphinxModel model{files, {}};
+    for (const auto& file : checkedFiles(files, limits)) {
+        model.files.push_back({file.argument, OpenedModelFile(file.path, file.kind)});
+    }
+    return model;
+}
+
+std::optional<ModelFileFault> pocketsphinxModelStatusFault(const PocketsphinxModelFiles& files,
+                                                           const ModelFileLimits& limits) {
+    for (const auto& file : checkedFiles(files, limits)) {
+        if (auto fault = modelFileStatusFault(file.path, file.kind)) return fault;
     }
     return std::nullopt;
 }

@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "platform/recognition/opened_model_file.h"
 
 namespace velmora {
 
@@ -37,20 +40,31 @@ struct ModelFileLimits {
     std::uint64_t languageModel = 512 << 20;
 };
 
-// How far a look at the files goes: their status only (the probe, whether a
-// recognizer is available), or each one opened, as before a load.
-enum class ModelFileLook { status, opened };
+// The model's files opened and checked, each once: each required file (and
+// feat.params when there is one) a regular file we may read, within its
+// limit. The engine ends the process on some missing acoustic files instead
+// of reporting them, blocks on a FIFO and reads a huge file whole, so this
+// runs before every load, and the load reads these descriptors.
+struct OpenedPocketsphinxModel {
+    // A file, and the engine's argument that names it ("-mdef").
+    struct File {
+        const char* argument;
+        OpenedModelFile opened;
+    };
+    PocketsphinxModelFiles paths;  // for messages, and the acoustic folder's other files
+    std::vector<File> files;       // in the order they were checked
 
-// The first part the engine should not read, and why, or none when all pass:
-// each required file (and feat.params when there is one) a regular file we
-// may read, within its limit. The engine ends the process on some missing
-// acoustic files instead of reporting them, blocks on a FIFO and reads a
-// huge file whole, so this runs before every load.
-struct FaultyModelFile {
-    std::filesystem::path path;
-    std::string fault;  // e.g. "is not a regular file"
+    // The first file's fault; none when all are open.
+    std::optional<ModelFileFault> fault() const;
+    // The path to read `path` by: its descriptor's when it was opened here,
+    // else `path` itself.
+    std::string readablePath(const std::filesystem::path& path) const;
 };
-std::optional<FaultyModelFile> firstFaultyFile(const PocketsphinxModelFiles& files, ModelFileLook look,
-                                               const ModelFileLimits& limits = {});
+OpenedPocketsphinxModel openPocketsphinxModel(const PocketsphinxModelFiles& files, const ModelFileLimits& limits = {});
+
+// The same checks from the files' status alone (the probe, whether a
+// recognizer is available): the first fault, or none when all pass.
+std::optional<ModelFileFault> pocketsphinxModelStatusFault(const PocketsphinxModelFiles& files,
+                                                           const ModelFileLimits& limits = {});
 
 }  // namespace velmora

@@ -81,7 +81,8 @@ void recognizeWithPocketsphinx(RecognitionContext& context, const PocketsphinxMo
     if (const auto fault = settings.validate()) {
         return context.fail("The decoder's settings are invalid: " + *fault + ".");
     }
-    auto loaded = Decoder::load(files, settings);
+    const auto model = openPocketsphinxModel(files);
+    auto loaded = Decoder::load(model, settings);
     if (!loaded.part) return context.fail(loaded.error);
     if (context.isCancelled()) return;
     UtteranceSegmenter segmenter(std::move(loaded.part), settings);
@@ -93,7 +94,7 @@ void recognizeWithPocketsphinx(RecognitionContext& context, const PocketsphinxMo
 
 std::unique_ptr<SpeechRecognizer> pocketsphinxRecognizer(PocketsphinxModelFiles files, DecoderSettings settings) {
     return std::make_unique<LocalSpeechRecognizer>(
-        [files] { return !firstFaultyFile(files, ModelFileLook::status); },
+        [files] { return !pocketsphinxModelStatusFault(files); },
         [files, settings](RecognitionContext& context) { recognizeWithPocketsphinx(context, files, settings); },
         settings.partials);
 }

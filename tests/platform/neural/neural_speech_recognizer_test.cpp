@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iostream>
 
+#include "platform/neural/moonshine_decoder.h"
+#include "platform/neural/silero_voice_detector.h"
 #include "tests/platform/recognition/support/audio_feeder.h"
 #include "tests/platform/recognition/support/microphone_audio.h"
 #include "tests/platform/recognition/support/recordings.h"
@@ -224,6 +226,24 @@ INSTANTIATE_TEST_SUITE_P(
                },
                false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The tokenizer and the voice detector's model are read through the
+// descriptors their check opened: both replaced by garbage after the check
+// change nothing. (ONNX Runtime takes the encoder and decoder by name.)
+TEST(CheckedNeuralModel, LoadsTheTokenizerAndDetectorItsCheckOpened) {
+    const DamagedModel model;
+    const auto opened = openNeuralModel(model.files());
+    ASSERT_FALSE(opened.fault());
+    model.replace("tokenizer.bin", englishModel / "encoder_model.ort", 300'000);
+    model.replace("voice_activity.onnx", englishModel / "tokenizer.bin", 300'000);
+
+    const NeuralSettings settings;
+    const auto decoder = MoonshineDecoder::load(opened, settings.runtime);
+    EXPECT_TRUE(decoder.part) << decoder.error;
+    const auto detector = SileroVoiceDetector::load(opened.voiceActivity, settings.detector, settings.runtime,
+                                                    settings.transcriber.longestUtteranceSeconds);
+    EXPECT_TRUE(detector.part) << detector.error;
+}
 
 }  // namespace
 }  // namespace velmora::testing

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/pocketsphinx/decoder.h"
+#include "platform/pocketsphinx/pocketsphinx_model_files.h"
 #include "platform/speech_service/local_speech_service.h"
 #include "platform/system/xdg_data_directories.h"
 #include "tests/platform/recognition/support/audio_feeder.h"
@@ -185,6 +187,23 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageCase{"LanguageModelCountFlipped", "language.lm.bin", flip(languageModelOrder + 4, 0x80)},
                       DamageCase{"LanguageModelGarbage", "language.lm.bin", garbage()}),
     caseName);
+
+// The engine reads the files its check opened: every file replaced by
+// garbage after the check changes nothing, though a new check and load
+// would fail on it.
+TEST(CheckedModel, LoadsFromTheFilesItsCheckOpened) {
+    const testing::LinkedModel model;
+    const auto files = pocketsphinxModelIn(model.folder());
+    const auto opened = openPocketsphinxModel(files);
+    ASSERT_FALSE(opened.fault());
+    for (const auto& file : opened.files) {
+        model.damage(file.opened.path().lexically_relative(model.folder()).string(), garbage());
+    }
+
+    const auto decoder = Decoder::load(opened, DecoderSettings{});
+    EXPECT_TRUE(decoder.part) << decoder.error;
+    EXPECT_FALSE(Decoder::load(openPocketsphinxModel(files), DecoderSettings{}).part);
+}
 
 }  // namespace
 }  // namespace velmora::testing

@@ -7,12 +7,12 @@
 namespace velmora::testing {
 
 NeuralDecoding::NeuralDecoding(const NeuralModelFiles& files, const NeuralSettings& settings)
-    : files_(files), settings_(settings) {
-    decoder_ = MoonshineDecoder::load(files, settings.runtime).part;
+    : model_(openNeuralModel(files)), settings_(settings) {
+    decoder_ = MoonshineDecoder::load(model_, settings.runtime).part;
 }
 
 std::string NeuralDecoding::streamed(std::span<const float> samples) {
-    auto detector = SileroVoiceDetector::load(files_.voiceActivity, settings_.detector, settings_.runtime,
+    auto detector = SileroVoiceDetector::load(model_.voiceActivity, settings_.detector, settings_.runtime,
                                               settings_.transcriber.longestUtteranceSeconds);
     if (!detector.part) return "(failed)";
     FaintAudioGate gate(*detector.part, settings_.detector.faintAudioFloor);

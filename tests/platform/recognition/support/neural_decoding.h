@@ -28,7 +28,7 @@ public:
     std::string whole(std::span<const float> samples);
 
 private:
-    NeuralModelFiles files_;
+    OpenedNeuralModel model_;
     NeuralSettings settings_;
     std::unique_ptr<MoonshineDecoder> decoder_;
 };
