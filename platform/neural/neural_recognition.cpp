@@ -60,10 +60,8 @@ void recognizeWithNeuralEngine(RecognitionContext& context, const NeuralModelFil
 }
 
 std::unique_ptr<SpeechRecognizer> neuralRecognizer(NeuralModelFiles files, NeuralSettings settings) {
-    return std::make_unique<LocalSpeechRecognizer>(
-        [files] { return !neuralModelStatusFault(files); },
-        [files, settings](RecognitionContext& context) { recognizeWithNeuralEngine(context, files, settings); },
-        settings.partials);
+    return localSpeechRecognizer(std::move(files), std::move(settings), neuralModelStatusFault,
+                                 recognizeWithNeuralEngine);
 }
 
 }  // namespace velmora

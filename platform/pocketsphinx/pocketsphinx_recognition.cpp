@@ -93,10 +93,9 @@ void recognizeWithPocketsphinx(RecognitionContext& context, const PocketsphinxMo
 }
 
 std::unique_ptr<SpeechRecognizer> pocketsphinxRecognizer(PocketsphinxModelFiles files, DecoderSettings settings) {
-    return std::make_unique<LocalSpeechRecognizer>(
-        [files] { return !pocketsphinxModelStatusFault(files); },
-        [files, settings](RecognitionContext& context) { recognizeWithPocketsphinx(context, files, settings); },
-        settings.partials);
+    return localSpeechRecognizer(std::move(files), std::move(settings),
+                                 [](const PocketsphinxModelFiles& model) { return pocketsphinxModelStatusFault(model); },
+                                 recognizeWithPocketsphinx);
 }
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "platform/recognition/recognition_worker.h"
 #include "platform/recognition/speech_recognizer.h"
@@ -26,5 +27,17 @@ private:
     WorkerRecognitionTask::Body recognize_;
     PartialStabilizerSettings partials_;
 };
+
+// The recognizer of an engine's installed model: `statusFault(files)` finds
+// what keeps the files from serving, `recognize(context, files, settings)`
+// runs a task, and `settings.partials` settle its partial results.
+template <class Files, class Settings, class StatusFault, class Recognize>
+std::unique_ptr<SpeechRecognizer> localSpeechRecognizer(Files files, Settings settings, StatusFault statusFault,
+                                                        Recognize recognize) {
+    return std::make_unique<LocalSpeechRecognizer>(
+        [files, statusFault] { return !statusFault(files); },
+        [files, settings, recognize](RecognitionContext& context) { recognize(context, files, settings); },
+        settings.partials);
+}
 
 }  // namespace velmora
