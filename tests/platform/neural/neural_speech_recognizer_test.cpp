@@ -15,6 +15,7 @@
 #include "tests/platform/recognition/support/recordings.h"
 #include "tests/platform/recognition/support/result_log.h"
 #include "tests/platform/recognition/support/word_error_rate.h"
+#include "tests/support/sanitizer_build.h"
 
 namespace velmora::testing {
 namespace {
@@ -80,14 +81,16 @@ TEST(NeuralSpeechRecognizer, TranscribesRecordedSpeechWithFewErrorsAndPunctuatio
 }
 
 // Two recordings with a pause between them, delivered as a microphone does:
-// words appear while the speech goes on, and the final joins both.
+// words appear while the speech goes on, and the final joins both. Under a
+// sanitizer a decode takes longer than the speech it hears, so the audio
+// comes that much slower there.
 TEST(NeuralSpeechRecognizer, ReportsWordsWhileAudioFlowsAndJoinsUtterances) {
     const auto recognizer = neuralRecognizer(neuralModelIn(englishModel));
     auto first = withPause(testing::librivoxRecording(880), 1.5);
     const auto second = withPause(testing::librivoxRecording(930), 1.0);
     first.samples.insert(first.samples.end(), second.samples.begin(), second.samples.end());
 
-    const auto calls = recognise(*recognizer, first, 1.0);
+    const auto calls = recognise(*recognizer, first, 1.0 / testing::sanitizerSlowdown);
     expectPartialsThenOneFinal(calls);
     std::size_t partials = 0;
     for (const auto& call : calls) partials += call.isPartial() && !call.isRevision();
