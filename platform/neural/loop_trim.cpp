@@ -10,6 +10,10 @@ namespace velmora {
 
 namespace {
 
+// Longer than any word, number or name a person dictates: a token the model
+// kept writing into (say "10.8888…", one digit to the end of the decode).
+constexpr std::size_t longestWordBytes = 48;
+
 struct Token {
     std::string_view written;
     std::string compared;  // its words, as readers tell them apart
@@ -18,6 +22,7 @@ struct Token {
 std::vector<Token> tokens(std::string_view text) {
     std::vector<Token> tokens;
     for (const auto written : writtenWords(text)) {
+        if (written.size() > longestWordBytes) continue;
         Token token{written, {}};
         for (const auto& word : transcriptWords(written)) token.compared += word.compared + ' ';
         tokens.push_back(std::move(token));

@@ -20,7 +20,7 @@ struct Trim : NamedCase {
 
 class LoopTrim : public ::testing::TestWithParam<Trim> {};
 
-TEST_P(LoopTrim, KeepsAPhraseAtMostTwiceInARowAndNoMoreWordsThanTheAudioCarries) {
+TEST_P(LoopTrim, KeepsAPhraseAtMostTwiceInARowNoEndlessWordAndNoMoreWordsThanTheAudioCarries) {
     const auto& trim = GetParam();
     EXPECT_EQ(withoutLoops(trim.text, trim.audioSeconds, trim.mostWordsPerSecond), trim.trimmed);
 }
@@ -39,6 +39,10 @@ INSTANTIATE_TEST_SUITE_P(
              "we were all going direct to heaven we were all going direct to heaven we were all going direct to "
              "heaven",
              10, unbounded, "we were all going direct to heaven we were all going direct to heaven"},
+        Trim{"OneTokenLooping", "It came to 10.888888888888888888888888888888888888888888888888888 in all.", 10, 6,
+             "It came to in all."},
+        Trim{"LongWordsStay", "Antidisestablishmentarianism, said my mother-in-law's solicitor-general.", 10, 6,
+             "Antidisestablishmentarianism, said my mother-in-law's solicitor-general."},
         Trim{"MoreWordsThanTheAudioCarries", "one two three four five six seven", 1, 4, "one two three four"},
         Trim{"Empty", "", 1, 6, ""}),
     caseName);
