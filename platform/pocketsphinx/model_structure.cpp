@@ -21,8 +21,6 @@ namespace fs = std::filesystem;
 // and support at most this many.
 constexpr std::int32_t mostTiedCodebooks = 256;
 
-std::string damaged(const fs::path& file, const std::string& fault) { return modelFileMessage(file, fault); }
-
 std::string disagree(const fs::path& file, const fs::path& other, const std::string& what) {
     return "The speech model files " + file.string() + " and " + other.string() + " do not agree on " + what + ".";
 }
@@ -60,15 +58,15 @@ std::optional<std::string> modelStructureFault(const OpenedPocketsphinxModel& mo
     const auto read = [&](const char* name) { return fs::path(model.readablePath(acoustic(name))); };
 
     const auto definition = readModelDefinition(read("mdef"));
-    if (!definition.facts) return damaged(acoustic("mdef"), definition.fault);
+    if (!definition.facts) return modelFileMessage(acoustic("mdef"), definition.fault);
     const auto features = readFeatureParameters(read("feat.params"));
-    if (!features.facts) return damaged(acoustic("feat.params"), features.fault);
+    if (!features.facts) return modelFileMessage(acoustic("feat.params"), features.fault);
 
     const auto means = readSphinxParameters(read("means"), ParameterLayout::gaussians, ParameterValues::checked);
-    if (!means.facts) return damaged(acoustic("means"), means.fault);
+    if (!means.facts) return modelFileMessage(acoustic("means"), means.fault);
     const auto variances =
         readSphinxParameters(read("variances"), ParameterLayout::gaussians, ParameterValues::checked);
-    if (!variances.facts) return damaged(acoustic("variances"), variances.fault);
+    if (!variances.facts) return modelFileMessage(acoustic("variances"), variances.fault);
     const auto& shape = means.facts->dimensions;  // codebooks, streams, densities, stream lengths...
     if (variances.facts->dimensions != shape) return disagree(acoustic("means"), acoustic("variances"), "their shape");
     if (!std::equal(shape.begin() + 3, shape.end(), features.facts->streamLengths.begin(),
@@ -81,31 +79,31 @@ std::optional<std::string> modelStructureFault(const OpenedPocketsphinxModel& mo
 
     const auto transitions = readSphinxParameters(read("transition_matrices"), ParameterLayout::threeDimensions,
                                                   ParameterValues::kept);
-    if (!transitions.facts) return damaged(acoustic("transition_matrices"), transitions.fault);
+    if (!transitions.facts) return modelFileMessage(acoustic("transition_matrices"), transitions.fault);
     const auto states = definition.facts->statesPerPhone;
     if (transitions.facts->dimensions !=
         std::vector<std::int32_t>{definition.facts->transitionMatrices, states, states + 1}) {
         return disagree(acoustic("transition_matrices"), acoustic("mdef"), "the transition matrices");
     }
     if (!transitionsFollowTopology(*transitions.facts)) {
-        return damaged(acoustic("transition_matrices"), "has transitions that go back or skip more than one state");
+        return modelFileMessage(acoustic("transition_matrices"), "has transitions that go back or skip more than one state");
     }
 
     // The engine takes the compressed weights when both are there.
     if (fileSize(read("sendump"))) {
         const auto fault = senoneDumpFault(read("sendump"), {shape[1], shape[2], definition.facts->senones});
-        if (!fault.empty()) return damaged(acoustic("sendump"), fault);
+        if (!fault.empty()) return modelFileMessage(acoustic("sendump"), fault);
     } else {
         const auto weights = readSphinxParameters(read("mixture_weights"), ParameterLayout::threeDimensions,
                                                   ParameterValues::checked);
-        if (!weights.facts) return damaged(acoustic("mixture_weights"), weights.fault);
+        if (!weights.facts) return modelFileMessage(acoustic("mixture_weights"), weights.fault);
         if (weights.facts->dimensions != std::vector<std::int32_t>{definition.facts->senones, shape[1], shape[2]}) {
             return disagree(acoustic("mixture_weights"), acoustic("mdef"), "the senones and densities");
         }
     }
 
     if (const auto fault = languageModelFault(model.readablePath(files.languageModel)); !fault.empty()) {
-        return damaged(files.languageModel, fault);
+        return modelFileMessage(files.languageModel, fault);
     }
     return std::nullopt;
 }
