@@ -162,13 +162,24 @@ Run dictate(const VirtualMicrophone& microphone, const Engine& engine, const Tri
     return run;
 }
 
-double worst(const std::vector<double>& values) {
-    double most = nothing;
+// The value `pick` prefers of each pair, over all runs.
+template <typename Pick>
+double extreme(const std::vector<double>& values, Pick pick) {
+    double kept = nothing;
     for (double value : values) {
         if (std::isnan(value)) return nothing;  // one run without it
-        most = std::isnan(most) ? value : std::max(most, value);
+        kept = std::isnan(kept) ? value : pick(kept, value);
     }
-    return most;
+    return kept;
+}
+
+double worst(const std::vector<double>& values) {
+    return extreme(values, [](double a, double b) { return std::max(a, b); });
+}
+
+// A "silence" too soon is as wrong as one too late.
+double earliest(const std::vector<double>& values) {
+    return extreme(values, [](double a, double b) { return std::min(a, b); });
 }
 
 // Spread of a recording's runs with one ending: the fewest and the most word
@@ -230,12 +241,13 @@ void measure(const VirtualMicrophone& microphone, const Engine& engine, const Tr
     const Spread afterStop = spreadOf(speech, stopped);
     const Spread afterPause = spreadOf(speech, paused);
 
-    std::printf("| %-14s | %4.1f | %zu | %zu–%zu (%zu) | %zu–%zu (%zu) | %.2f / %.2f | %.2f | %.2f / %.2f | %.2f | %.0f "
-                "| %zu of %zu |\n",
+    std::printf("| %-14s | %4.1f | %zu | %zu–%zu (%zu) | %zu–%zu (%zu) | %.2f / %.2f | %.2f | %.2f / %.2f / %.2f | "
+                "%.2f | %.0f | %zu of %zu |\n",
                 speech.name.substr(0, 14).c_str(), speech.seconds, afterStop.total.referenceWords / runsPerEnding,
                 afterStop.fewest, afterStop.most, afterStop.apart, afterPause.fewest, afterPause.most, afterPause.apart,
-                median(stopToFinal), worst(stopToFinal), median(firstPartial), median(speechToSilence),
-                worst(speechToSilence), cpu / wall, peak, retractions.retractions(), retractions.partials());
+                median(stopToFinal), worst(stopToFinal), median(firstPartial), earliest(speechToSilence),
+                median(speechToSilence), worst(speechToSilence), cpu / wall, peak, retractions.retractions(),
+                retractions.partials());
 
     totals.stopped += afterStop.total;
     totals.paused += afterPause.total;
@@ -308,7 +320,8 @@ void printEngine(const VirtualMicrophone& microphone, const Engine& engine, cons
                  Totals& totals) {
     std::printf("\n%s\n\n", engine.name.c_str());
     std::printf("| recording | s | words | errors after stop (apart) | after pause (apart) | stop to final s, "
-                "median / worst | first partial s | speech end to silence s, median / worst | CPU share | peak MB | "
+                "median / worst | first partial s | speech end to silence s, earliest / median / latest | CPU share | "
+                "peak MB | "
                 "partials retracting |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const auto& speech : speeches) measure(microphone, engine, speech, totals);
@@ -318,9 +331,11 @@ void printEngine(const VirtualMicrophone& microphone, const Engine& engine, cons
                 totals.stopped.rate(), totals.paused.rate(), totals.widestSpread, totals.farthestApart,
                 totals.punctuatedFinals, totals.finals);
     std::printf("start to \"ready\" %.3f s; \"stop\" to \"final\" median %.3f s, worst %.3f s; first \"partial\" "
-                "%.2f s after the speech begins; \"silence\" %.2f s after the speech ends (worst %.2f s)\n",
+                "%.2f s after the speech begins; \"silence\" %.2f s after the speech ends (earliest %.2f s, latest "
+                "%.2f s)\n",
                 median(totals.ready), median(totals.stopToFinal), worst(totals.stopToFinal),
-                median(totals.firstPartial), median(totals.speechToSilence), worst(totals.speechToSilence));
+                median(totals.firstPartial), median(totals.speechToSilence), earliest(totals.speechToSilence),
+                worst(totals.speechToSilence));
     std::printf("%zu of %zu partials retract a word shown before: %.1f per 100 partials\n",
                 totals.retractions.retractions(), totals.retractions.partials(), totals.retractions.per100Partials());
     std::printf("CPU share over all runs, start to exit: %.2f of one core; peak memory %.0f MB\n",
@@ -332,16 +347,17 @@ void printEngine(const VirtualMicrophone& microphone, const Engine& engine, cons
 // long dictation.
 void printSideBySide(const std::vector<Engine>& engines, const std::vector<Totals>& totals) {
     std::printf("\n| engine | WER after stop | after pause | punctuated finals | stop to final s, median / worst | "
-                "first partial s | speech end to silence s, median / worst | CPU share in speech | idle | peak MB | "
-                "retractions per 100 partials |\n");
+                "first partial s | speech end to silence s, earliest / median / latest | CPU share in speech | idle | "
+                "peak MB | retractions per 100 partials |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (std::size_t i = 0; i < engines.size(); ++i) {
         const Totals& t = totals[i];
-        std::printf("| %s | %.3f | %.3f | %zu of %zu | %.3f / %.3f | %.2f | %.2f / %.2f | %.2f | %.3f | %.0f | %.1f |\n",
+        std::printf("| %s | %.3f | %.3f | %zu of %zu | %.3f / %.3f | %.2f | %.2f / %.2f / %.2f | %.2f | %.3f | %.0f | "
+                    "%.1f |\n",
                     engines[i].name.c_str(), t.stopped.rate(), t.paused.rate(), t.punctuatedFinals, t.finals,
-                    median(t.stopToFinal), worst(t.stopToFinal), median(t.firstPartial), median(t.speechToSilence),
-                    worst(t.speechToSilence), t.speechCpuShare, t.idleCpuShare, t.peakMegabytes,
-                    t.retractions.per100Partials());
+                    median(t.stopToFinal), worst(t.stopToFinal), median(t.firstPartial),
+                    earliest(t.speechToSilence), median(t.speechToSilence), worst(t.speechToSilence),
+                    t.speechCpuShare, t.idleCpuShare, t.peakMegabytes, t.retractions.per100Partials());
     }
 }
 
