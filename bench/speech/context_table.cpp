@@ -21,9 +21,16 @@ struct Scores {
 };
 
 // One text, the reference and its audio in a condition, 16 kHz mono.
-Scores scored(testing::NeuralDecoding& decoding, const std::string& reference, const std::vector<float>& audio) {
-    return {testing::wordErrors(reference, decoding.streamed(audio)),
-            testing::wordErrors(reference, decoding.whole(audio))};
+Scores scored(testing::NeuralDecoding& decoding, const std::string& reference, const std::vector<float>& audio,
+              const std::string& shownAs) {
+    const auto streamed = decoding.streamed(audio);
+    const auto whole = decoding.whole(audio);
+    Scores scores{testing::wordErrors(reference, streamed), testing::wordErrors(reference, whole)};
+    if (!shownAs.empty()) {
+        std::printf("%s\n  reference:       %s\n  streamed (%2zu): %s\n  whole    (%2zu): %s\n", shownAs.c_str(),
+                    reference.c_str(), scores.streamed.errors, streamed.c_str(), scores.whole.errors, whole.c_str());
+    }
+    return scores;
 }
 
 std::vector<testing::Recording> othersThan(const std::vector<testing::Recording>& recordings,
@@ -85,7 +92,7 @@ void babbleAlone(testing::NeuralDecoding& decoding, const std::vector<testing::R
 }  // namespace
 
 void printContextTable(const NeuralModelFiles& model, const NeuralSettings& settings,
-                       const std::vector<std::string>& rowsHolding) {
+                       const std::vector<std::string>& rowsHolding, bool showTexts) {
     const auto chosen = [&](const std::string& name) {
         return rowsHolding.empty() || std::any_of(rowsHolding.begin(), rowsHolding.end(), [&](const std::string& text) {
                    return name.find(text) != std::string::npos;
@@ -105,7 +112,8 @@ void printContextTable(const NeuralModelFiles& model, const NeuralSettings& sett
         Scores alone;
         for (const auto& recording : recordings) {
             const auto audio = testing::inCondition(recording, condition, 1, recordings, {rate, 1});
-            const auto scores = scored(decoding, recording.reference, audio.samples);
+            const auto scores = scored(decoding, recording.reference, audio.samples,
+                                       showTexts ? condition.name + ", " + recording.name : "");
             alone.streamed += scores.streamed;
             alone.whole += scores.whole;
         }
@@ -113,7 +121,8 @@ void printContextTable(const NeuralModelFiles& model, const NeuralSettings& sett
         for (const auto& paragraph : paragraphs) {
             const auto audio = testing::inCondition(paragraph.samples, paragraph.name, condition, 1,
                                                     othersThan(recordings, paragraph.recordings), {rate, 1});
-            const auto scores = scored(decoding, paragraph.reference, audio.samples);
+            const auto scores = scored(decoding, paragraph.reference, audio.samples,
+                                       showTexts ? condition.name + ", " + paragraph.name : "");
             joined.streamed += scores.streamed;
             joined.whole += scores.whole;
         }

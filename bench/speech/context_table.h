@@ -15,8 +15,9 @@ namespace velmora::bench {
 // for five minutes: the words the final holds, the most times a phrase
 // comes in a row, and words per second. Prints a Markdown table. With
 // `rowsHolding`, only the conditions whose name holds one of the texts (and
-// babble alone only when one of them is "alone").
+// babble alone only when one of them is "alone"). With `showTexts`, each
+// item's reference, streamed final and whole decode too, with their errors.
 void printContextTable(const NeuralModelFiles& model, const NeuralSettings& settings,
-                       const std::vector<std::string>& rowsHolding);
+                       const std::vector<std::string>& rowsHolding, bool showTexts);
 
 }  // namespace velmora::bench

@@ -189,6 +189,7 @@ bool setNeuralField(NeuralSettings& settings, const std::string& assignment) {
     else if (field == "speechThreshold") settings.detector.speechThreshold = static_cast<float>(value);
     else if (field == "pauseSeconds") settings.detector.pauseSeconds = value;
     else if (field == "partialCadenceSeconds") settings.transcriber.partialCadenceSeconds = value;
+    else if (field == "marginSeconds") settings.transcriber.marginSeconds = value;
     else return false;
     return true;
 }
@@ -201,14 +202,18 @@ int run(std::vector<std::string> chosen) {
     // --only=TEXT: of the decoder part's variants, those whose name holds
     // TEXT; --rows=TEXT|...: of its rows (and the context part's), those
     // whose title holds one TEXT; --set=FIELD=VALUE: see setNeuralField;
-    // --model=FOLDER: the context part decodes with the neural model there.
+    // --model=FOLDER: the context part decodes with the neural model there;
+    // --texts: the context part prints each text it scores.
     std::string only;
+    bool showTexts = false;
     std::vector<std::string> rowsHolding;
     NeuralSettings contextSettings;
     std::optional<std::filesystem::path> contextModel;
     std::erase_if(chosen, [&](const std::string& argument) {
         if (argument.starts_with("--only=")) {
             only = argument.substr(7);
+        } else if (argument == "--texts") {
+            showTexts = true;
         } else if (argument.starts_with("--model=")) {
             contextModel = argument.substr(8);
         } else if (argument.starts_with("--set=")) {
@@ -264,7 +269,8 @@ int run(std::vector<std::string> chosen) {
     }
     if (runs("context")) {
         std::printf("\nThe neural engine's streamed final beside one decode of the whole audio, word error rates:\n\n");
-        printContextTable(contextModel ? neuralModelIn(*contextModel) : models->neural, contextSettings, rowsHolding);
+        printContextTable(contextModel ? neuralModelIn(*contextModel) : models->neural, contextSettings, rowsHolding,
+                          showTexts);
     }
     std::printf("\n(each recording a dictation of its own, 48 kHz stereo in, all at once unless in real time, with "
                 "1 s of silence after it unless said; a real-time cell: WER · end of audio to final s, median / "
