@@ -1,5 +1,7 @@
 #include "dictation/dictation.h"
 
+#include <chrono>
+
 #include "events/emit.h"
 #include "events/records.h"
 #include "platform/system/process_exit.h"
@@ -124,13 +126,17 @@ void Dictation::receive(const std::optional<RecognitionResult>& result, const st
         if (!canonicallyEqual(transcript, text)) {
             // A change without new words (a revision of speech already
             // heard, new punctuation) lets the pause go on. The first words
-            // are news however they come.
+            // are news however they come. The pause runs from when the speech
+            // behind the words was heard, where the engine knows it; so a
+            // revision that knows where the speech ended places the pause
+            // there, sooner or later than the decode that showed its words.
             const bool news = text.empty() || result->hasNewWords;
             text = transcript;
-            if (news) {
-                lastChange = platform.clock.now();
-                silenceSent = false;
+            if (news || (result->isRevision && result->heardSecondsAgo)) {
+                const std::chrono::duration<double> heardAgo(result->heardSecondsAgo.value_or(0.0));
+                lastChange = platform.clock.now() - std::chrono::round<std::chrono::system_clock::duration>(heardAgo);
             }
+            if (news) silenceSent = false;
             if (!result->isFinal) emit(records::partial(text));
         }
         if (result->isFinal) {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/neural/loop_trim.h"
+#include "platform/neural/voice_end.h"
 #include "platform/neural/written_text.h"
 
 namespace velmora {
@@ -61,13 +62,14 @@ bool StreamingTranscriber::processWindow(std::span<const float> window) {
 bool StreamingTranscriber::decodeOpenUtteranceIfDue() {
     if (!openStart_ || position_ < nextPartialAt_) return true;
     const double started = clock_();
-    auto text = decode(audioBetween(*openStart_, position_));
+    const auto audio = audioBetween(*openStart_, position_);
+    auto text = decode(audio);
     if (!text) return false;
     const double took = clock_() - started;
     openDecodedUpTo_ = position_;
     nextPartialAt_ = position_ + samples(std::max(settings_.partialCadenceSeconds, took / settings_.partialDecodeShare));
     openText_ = std::move(*text);
-    return update(false);
+    return update(false, *openStart_ + voiceEnd(audio).value_or(audio.size()));
 }
 
 bool StreamingTranscriber::finish() {
@@ -77,7 +79,7 @@ bool StreamingTranscriber::finish() {
     }
     if (!openStart_) return true;
     // The detector had not yet said it was speech; its words count as they are.
-    return addToContext(*openStart_, position_, openText_);
+    return addToContext(*openStart_, position_, position_, openText_);
 }
 
 // A pause ends an utterance, with a margin of the quiet around it, which
@@ -89,15 +91,18 @@ bool StreamingTranscriber::endUtterance(SpeechSpan speech, bool atStop) {
     const auto end = std::min(position_, speech.end + margin);
     const auto start = std::max({finishedEnd_, audioStart_, speech.start > margin ? speech.start - margin : 0});
     const bool heardAll = openStart_ && openDecodedUpTo_ >= speech.end && !openText_.empty();
-    if (atStop && heardAll && contextAudio_.empty()) return addToContext(start, end, openText_);
-    return addToContext(start, end);
+    const auto voice = voiceEnd(audioBetween(start, position_));
+    const auto heardUntil = voice ? start + *voice : speech.end;
+    if (atStop && heardAll && contextAudio_.empty()) return addToContext(start, end, heardUntil, openText_);
+    return addToContext(start, end, heardUntil);
 }
 
 // Speech without a pause long enough for the detector: the utterance ends at
 // the quietest point near its end, and the rest opens the next.
 bool StreamingTranscriber::cutLongUtterance() {
     const auto cut = quietestPointBefore(position_);
-    if (!addToContext(*openStart_, cut)) return false;
+    // The speech goes on: its words were heard until now.
+    if (!addToContext(*openStart_, cut, position_)) return false;
     openStart_ = cut;
     openDecodedUpTo_ = cut;
     nextPartialAt_ = position_;
@@ -120,7 +125,8 @@ std::uint64_t StreamingTranscriber::quietestPointBefore(std::uint64_t end) const
     return best;
 }
 
-bool StreamingTranscriber::addToContext(std::uint64_t start, std::uint64_t end, std::optional<std::string> decoded) {
+bool StreamingTranscriber::addToContext(std::uint64_t start, std::uint64_t end, std::uint64_t heardUntil,
+                                        std::optional<std::string> decoded) {
     const auto utterance = audioBetween(start, end);
     if (!contextAudio_.empty() && contextAudio_.size() + utterance.size() > samples(settings_.contextSeconds)) {
         finishedText_ = joinedWritten(finishedText_, contextText_);
@@ -136,7 +142,7 @@ bool StreamingTranscriber::addToContext(std::uint64_t start, std::uint64_t end, 
     openStart_.reset();
     openText_.clear();
     dropAudioBefore(finishedEnd_);
-    return update(true);
+    return update(true, heardUntil);
 }
 
 std::optional<std::string> StreamingTranscriber::decode(std::span<const float> audio) {
@@ -149,9 +155,9 @@ std::optional<std::string> StreamingTranscriber::decode(std::span<const float> a
     return asWritten(withoutLoops(*text, double(audio.size()) / engineSampleRate, settings_.mostWordsPerSecond));
 }
 
-bool StreamingTranscriber::update(bool isRevision) {
+bool StreamingTranscriber::update(bool isRevision, std::uint64_t heardUntil) {
     transcript_ = joinedWritten(joinedWritten(finishedText_, contextText_), openText_);
-    return report_(transcript_, isRevision);
+    return report_(transcript_, isRevision, double(heardUntil) / engineSampleRate);
 }
 
 std::span<const float> StreamingTranscriber::audioBetween(std::uint64_t start, std::uint64_t end) const {

@@ -42,8 +42,10 @@ public:
     static constexpr std::size_t windowSamples = 512;
 
     // Called with the whole transcript after each decode, changed or not;
-    // `isRevision` when the decode only revised speech that had ended. False: stop.
-    using Report = std::function<bool(const std::string& transcript, bool isRevision)>;
+    // `isRevision` when the decode only revised speech that had ended;
+    // `heardUntilSeconds`: how far into the audio the speech behind the words
+    // goes (a partial decode's end, an ended utterance's last speech). False: stop.
+    using Report = std::function<bool(const std::string& transcript, bool isRevision, double heardUntilSeconds)>;
     // Seconds on a steady clock: how long decodes take.
     using Clock = std::function<double()>;
 
@@ -70,11 +72,13 @@ private:
     bool endUtterance(SpeechSpan speech, bool atStop);
     bool cutLongUtterance();
     std::uint64_t quietestPointBefore(std::uint64_t end) const;
-    // The utterance [start, end) has ended: its audio joins the context,
-    // which is decoded again unless `decoded` already holds its words.
-    bool addToContext(std::uint64_t start, std::uint64_t end, std::optional<std::string> decoded = std::nullopt);
+    // The utterance [start, end) has ended, its speech heard until
+    // `heardUntil`: its audio joins the context, which is decoded again
+    // unless `decoded` already holds its words.
+    bool addToContext(std::uint64_t start, std::uint64_t end, std::uint64_t heardUntil,
+                      std::optional<std::string> decoded = std::nullopt);
     std::optional<std::string> decode(std::span<const float> audio);
-    bool update(bool isRevision);
+    bool update(bool isRevision, std::uint64_t heardUntil);
     void dropAudioBefore(std::uint64_t position);
 
     SegmentDecoder& decoder_;

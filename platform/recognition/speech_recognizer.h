@@ -24,6 +24,11 @@ struct RecognitionResult {
     // the speaker has not paused. False for a revision, and for new
     // punctuation or capitals of the same words.
     bool hasNewWords = true;
+    // Where the engine knows it: how long before this result the speech
+    // behind its words was last heard. A decode lags the speaker, and a
+    // pause's revision knows where the speech ended, so the pause is timed
+    // from the speech rather than from the decode.
+    std::optional<double> heardSecondsAgo = std::nullopt;
 };
 
 struct RecognitionError {

@@ -301,6 +301,35 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 {lines::ready, lines::partial("hello"), lines::silence, lines::final("late")},
                 0},
+        RunCase{"new_words_heard_before_they_came_start_the_pause_when_heard",
+                [](Scenario& s) {
+                    s.partialHeardBefore("hello", 0.5);
+                    s.wait(1500ms);  // 2 s after the speech
+                    s.finalResult("hello");
+                },
+                {lines::ready, lines::partial("hello"), lines::silence, lines::final("hello")},
+                0},
+        RunCase{"a_revision_that_knows_the_speech_ended_sooner_starts_the_pause_there",
+                [](Scenario& s) {
+                    s.partial("hello");
+                    s.wait(500ms);
+                    s.revisionHeardBefore("Hello.", 1.0);  // ended 0.5 s before the partial came
+                    s.wait(1250ms);  // 2.25 s after the speech, 1.75 s after the partial
+                    s.finalResult("Hello.");
+                },
+                {lines::ready, lines::partial("hello"), lines::partial("Hello."), lines::silence,
+                 lines::final("Hello.")},
+                0},
+        RunCase{"a_revision_that_knows_the_speech_ended_later_starts_the_pause_there",
+                [](Scenario& s) {
+                    s.partial("hello");
+                    s.wait(1000ms);
+                    s.revisionHeardBefore("Hello world.", 0.5);  // its last word came after the partial
+                    s.wait(1400ms);  // 2.4 s after the partial, 1.9 s after the speech
+                    s.finalResult("Hello world.");
+                },
+                {lines::ready, lines::partial("hello"), lines::partial("Hello world."), lines::final("Hello world.")},
+                0},
         RunCase{"none_after_a_stop",
                 [](Scenario& s) {
                     s.partial("hello");

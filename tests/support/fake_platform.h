@@ -72,8 +72,16 @@ public:
     void speak(std::vector<float> samples);
     void deliver(std::optional<RecognitionResult> result, std::optional<RecognitionError> error);
     void partial(const std::string& text) { deliver(RecognitionResult{{text}, false}, std::nullopt); }
+    // New words whose speech the engine heard `heardSecondsAgo` before.
+    void partialHeardBefore(const std::string& text, double heardSecondsAgo) {
+        deliver(RecognitionResult{{text}, false, false, true, heardSecondsAgo}, std::nullopt);
+    }
     // Changed words of speech that had already ended.
     void revision(const std::string& text) { deliver(RecognitionResult{{text}, false, true, false}, std::nullopt); }
+    // The same, where the engine heard the speech end `heardSecondsAgo` before.
+    void revisionHeardBefore(const std::string& text, double heardSecondsAgo) {
+        deliver(RecognitionResult{{text}, false, true, false, heardSecondsAgo}, std::nullopt);
+    }
     // The same words as before, written otherwise (punctuation, capitals).
     void rewritten(const std::string& text) { deliver(RecognitionResult{{text}, false, false, false}, std::nullopt); }
     void finalResult(const std::string& text) { deliver(RecognitionResult{{text}, true}, std::nullopt); }

@@ -37,6 +37,7 @@ private:
 struct Report {
     std::string transcript;
     bool isRevision;
+    double heardUntilSeconds;
 };
 
 class StreamingTranscriberTest : public ::testing::Test {
@@ -50,8 +51,8 @@ protected:
     StreamingTranscriber& transcriber() {
         if (!transcriber_) {
             transcriber_.emplace(decoder, detector, settings, [this] { return clock; },
-                                 [this](const std::string& text, bool isRevision) {
-                                     reports.push_back({text, isRevision});
+                                 [this](const std::string& text, bool isRevision, double heardUntil) {
+                                     reports.push_back({text, isRevision, heardUntil});
                                      return true;
                                  });
         }
@@ -118,6 +119,20 @@ TEST_F(StreamingTranscriberTest, APauseDecodesTheUtteranceWithTheSpeechBeforeIt)
     EXPECT_EQ(decoder.lengths.back(), at(1.4 + 2.4));
     EXPECT_EQ(transcriber().transcript(), "w30");
     EXPECT_TRUE(reports.back().isRevision);
+}
+
+// The pause is timed from the speech: a partial decode's words were heard
+// up to the end of its audio, and an ended utterance's up to where the
+// detector heard its speech end, not where its margin or the pause ends.
+TEST_F(StreamingTranscriberTest, ReportsSayHowFarIntoTheAudioTheirSpeechWasHeard) {
+    play(0.5, false);
+    play(1.2, true);
+    ASSERT_FALSE(reports.empty());
+    EXPECT_FALSE(reports.back().isRevision);
+    EXPECT_NEAR(reports.back().heardUntilSeconds, 1.6, 1e-9);  // decoded 1.1 s into the speech
+    play(1.0, false);
+    EXPECT_TRUE(reports.back().isRevision);
+    EXPECT_NEAR(reports.back().heardUntilSeconds, 1.7, 1e-9);
 }
 
 TEST_F(StreamingTranscriberTest, AContextThatWouldGrowPastItsLimitIsFinishedAndANewOneBegins) {

@@ -18,7 +18,7 @@ std::string NeuralDecoding::streamed(std::span<const float> samples) {
     FaintAudioGate gate(*detector.part, settings_.detector.faintAudioFloor);
     double clock = 0;
     StreamingTranscriber transcriber(*decoder_, gate, settings_.transcriber, [&] { return clock; },
-                                     [](const std::string&, bool) { return true; });
+                                     [](const std::string&, bool, double) { return true; });
     constexpr std::size_t piece = engineSampleRate / 10;
     for (std::size_t at = 0; at < samples.size(); at += piece) {
         clock += 0.1;
