@@ -14,6 +14,11 @@ namespace {
 
 // A decode of less than this hears nothing worth reporting.
 constexpr std::uint64_t shortestDecodeSamples = 1600;
+// The quiet after the voice that places its end: in a partial decode, longer
+// than the closure before a plosive within a word; once the detector has
+// heard the pause, a few frames of it at the end of the audio.
+constexpr double quietAfterVoiceSeconds = 0.15;
+constexpr double quietAfterEndedVoiceSeconds = 0.06;
 
 }  // namespace
 
@@ -69,7 +74,7 @@ bool StreamingTranscriber::decodeOpenUtteranceIfDue() {
     openDecodedUpTo_ = position_;
     nextPartialAt_ = position_ + samples(std::max(settings_.partialCadenceSeconds, took / settings_.partialDecodeShare));
     openText_ = std::move(*text);
-    return update(false, *openStart_ + voiceEnd(audio).value_or(audio.size()));
+    return update(false, *openStart_ + voiceEnd(audio, quietAfterVoiceSeconds).value_or(audio.size()));
 }
 
 bool StreamingTranscriber::finish() {
@@ -88,11 +93,11 @@ bool StreamingTranscriber::finish() {
 // final comes at once.
 bool StreamingTranscriber::endUtterance(SpeechSpan speech, bool atStop) {
     const auto margin = samples(settings_.marginSeconds);
-    const auto end = std::min(position_, speech.end + margin);
     const auto start = std::max({finishedEnd_, audioStart_, speech.start > margin ? speech.start - margin : 0});
-    const bool heardAll = openStart_ && openDecodedUpTo_ >= speech.end && !openText_.empty();
-    const auto voice = voiceEnd(audioBetween(start, position_));
+    const auto voice = voiceEnd(audioBetween(start, position_), quietAfterEndedVoiceSeconds);
     const auto heardUntil = voice ? start + *voice : speech.end;
+    const auto end = std::min(position_, speech.end + margin);
+    const bool heardAll = openStart_ && openDecodedUpTo_ >= speech.end && !openText_.empty();
     if (atStop && heardAll && contextAudio_.empty()) return addToContext(start, end, heardUntil, openText_);
     return addToContext(start, end, heardUntil);
 }

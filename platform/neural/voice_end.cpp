@@ -14,13 +14,11 @@ constexpr std::size_t frameSamples = engineSampleRate / 50;  // 20 ms
 // Speech, its fading ends included, stays within this of its loudest frame;
 // a quiet room lies further below.
 constexpr double voiceRangeDecibels = 30;
-// The shortest quiet after speech that ends it: longer than the stop before
-// a plosive within a word.
-constexpr std::size_t quietFrames = engineSampleRate * 3 / 20 / frameSamples;  // 0.15 s
 
 }  // namespace
 
-std::optional<std::size_t> voiceEnd(std::span<const float> audio) {
+std::optional<std::size_t> voiceEnd(std::span<const float> audio, double quietSeconds) {
+    const auto quietFrames = static_cast<std::size_t>(std::ceil(quietSeconds * engineSampleRate / frameSamples));
     const std::size_t frames = audio.size() / frameSamples;
     std::vector<double> energies(frames);
     for (std::size_t f = 0; f < frames; ++f) {

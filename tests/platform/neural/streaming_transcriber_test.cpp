@@ -135,6 +135,18 @@ TEST_F(StreamingTranscriberTest, ReportsSayHowFarIntoTheAudioTheirSpeechWasHeard
     EXPECT_NEAR(reports.back().heardUntilSeconds, 1.7, 1e-9);
 }
 
+// The detector ends speech at its last voiced sound; a consonant fading after
+// it (20 dB down, too faint for the detector) is still the speaker's.
+TEST_F(StreamingTranscriberTest, AnEndedUtteranceIsHeardUntilItsVoiceFades) {
+    play(0.5, false);
+    play(1.0, true);
+    ASSERT_TRUE(transcriber().process(std::vector<float>(at(0.2), 0.1f)));
+    play(1.0, false);
+    ASSERT_FALSE(reports.empty());
+    EXPECT_TRUE(reports.back().isRevision);
+    EXPECT_NEAR(reports.back().heardUntilSeconds, 1.7, 1e-9);
+}
+
 TEST_F(StreamingTranscriberTest, AContextThatWouldGrowPastItsLimitIsFinishedAndANewOneBegins) {
     settings.contextSeconds = 4.0;
     play(0.5, false);

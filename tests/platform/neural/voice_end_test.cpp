@@ -30,7 +30,7 @@ TEST_P(VoiceEnd, IsWhereTheAudioFallsQuietForGood) {
     for (const auto& stretch : GetParam().audio) {
         for (std::uint64_t i = 0; i < at(stretch.seconds); ++i) audio.push_back(i % 2 ? stretch.level : -stretch.level);
     }
-    const auto end = voiceEnd(audio);
+    const auto end = voiceEnd(audio, 0.15);
     if (!GetParam().endsAt) {
         EXPECT_EQ(end, std::nullopt);
     } else {
