@@ -52,8 +52,8 @@ void recognizeWithNeuralEngine(RecognitionContext& context, const NeuralModelFil
 
     FaintAudioGate gate(*detector.part, settings.detector.faintAudioFloor);
     StreamingTranscriber transcriber(*decoder.part, gate, settings.transcriber, steadySeconds,
-                                     [&](const std::string& text, bool isRevision, double heardUntilSeconds) {
-                                         return context.reportPartial(text, isRevision, heardUntilSeconds);
+                                     [&](const std::string& text, bool isRevision, double heardSecondsAgo) {
+                                         return context.reportPartial(text, isRevision, heardSecondsAgo);
                                      });
     if (!transcribe(context, transcriber, settings.transcriber)) return;
     context.deliver(RecognitionResult{{transcriber.transcript()}, true}, std::nullopt);

@@ -162,7 +162,7 @@ std::optional<std::string> StreamingTranscriber::decode(std::span<const float> a
 
 bool StreamingTranscriber::update(bool isRevision, std::uint64_t heardUntil) {
     transcript_ = joinedWritten(joinedWritten(finishedText_, contextText_), openText_);
-    return report_(transcript_, isRevision, double(heardUntil) / engineSampleRate);
+    return report_(transcript_, isRevision, double(position_ - std::min(position_, heardUntil)) / engineSampleRate);
 }
 
 std::span<const float> StreamingTranscriber::audioBetween(std::uint64_t start, std::uint64_t end) const {

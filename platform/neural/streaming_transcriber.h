@@ -43,9 +43,11 @@ public:
 
     // Called with the whole transcript after each decode, changed or not;
     // `isRevision` when the decode only revised speech that had ended;
-    // `heardUntilSeconds`: how far into the audio the speech behind the words
-    // goes (a partial decode's end, an ended utterance's last speech). False: stop.
-    using Report = std::function<bool(const std::string& transcript, bool isRevision, double heardUntilSeconds)>;
+    // `heardSecondsAgo`: how far behind the newest audio taken the speech
+    // behind the words was last heard. Counted from the audio taken, not the
+    // audio waiting, a backlog delays the pause rather than hastening it.
+    // False: stop.
+    using Report = std::function<bool(const std::string& transcript, bool isRevision, double heardSecondsAgo)>;
     // Seconds on a steady clock: how long decodes take.
     using Clock = std::function<double()>;
 

@@ -1,6 +1,5 @@
 #include "platform/recognition/recognition_worker.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cassert>
 #include <condition_variable>
@@ -13,7 +12,7 @@
 namespace velmora {
 
 bool RecognitionContext::reportPartial(std::string_view text, bool isRevision,
-                                       std::optional<double> heardUntilSeconds) {
+                                       std::optional<double> heardSecondsAgo) {
     if (!request().shouldReportPartialResults()) return true;
     const std::string& shown = stabilizer_.show(text, isRevision, steadySeconds());
     if (shown == shown_) return !isCancelled();
@@ -21,9 +20,6 @@ bool RecognitionContext::reportPartial(std::string_view text, bool isRevision,
     const bool hasNewWords = !isRevision && words != shownWords_;
     shown_ = shown;
     shownWords_ = std::move(words);
-    // The newest audio came just now: the speech is as far behind it.
-    std::optional<double> heardSecondsAgo;
-    if (heardUntilSeconds) heardSecondsAgo = std::max(0.0, request().secondsAppended() - *heardUntilSeconds);
     return deliver(RecognitionResult{{shown_}, false, isRevision, hasNewWords, heardSecondsAgo}, std::nullopt);
 }
 

@@ -26,11 +26,10 @@ public:
     // `isRevision` when the decode only revised an utterance that had ended.
     // The words the decodes have not settled on yet are held back
     // (`PartialStabilizer`); only a change of what a reader sees is
-    // delivered, and it says whether it brings new words. `heardUntilSeconds`,
-    // where the engine knows it: how far into the request's audio the speech
-    // behind the words goes.
+    // delivered, and it says whether it brings new words and, where the
+    // engine knows it, how long ago their speech was heard.
     bool reportPartial(std::string_view text, bool isRevision,
-                       std::optional<double> heardUntilSeconds = std::nullopt);
+                       std::optional<double> heardSecondsAgo = std::nullopt);
 
 private:
     PartialStabilizer stabilizer_;

@@ -51,8 +51,9 @@ protected:
     StreamingTranscriber& transcriber() {
         if (!transcriber_) {
             transcriber_.emplace(decoder, detector, settings, [this] { return clock; },
-                                 [this](const std::string& text, bool isRevision, double heardUntil) {
-                                     reports.push_back({text, isRevision, heardUntil});
+                                 [this](const std::string& text, bool isRevision, double heardSecondsAgo) {
+                                     const double taken = double(detector.given()) / engineSampleRate;
+                                     reports.push_back({text, isRevision, taken - heardSecondsAgo});
                                      return true;
                                  });
         }

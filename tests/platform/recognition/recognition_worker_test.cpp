@@ -78,31 +78,26 @@ TEST(RecognitionContext, DeliversOnlyChangesAndSaysWhetherTheyBringNewWords) {
                          }));
 }
 
-// An engine that knows how far into the audio its words' speech goes says
-// so; the result tells how long ago that was, from the newest audio.
+// An engine that knows when its words' speech was heard says so with them.
 TEST(RecognitionContext, SaysHowLongAgoTheSpeechWasHeardWhereTheEngineKnows) {
     auto request = std::make_shared<RecognitionRequest>();
     request->setShouldReportPartialResults(true);
-    const std::vector<float> threeSeconds(3 * 16000, 0.0f);
-    request->append({threeSeconds.data(), 3 * 16000, {16000, 1}});
     ResultLog log;
     {
         WorkerRecognitionTask task(
             request, log.handler(),
             [](RecognitionContext& context) {
-                context.reportPartial("hello", false, 2.25);
+                context.reportPartial("hello", false, 0.75);
                 context.reportPartial("hello world", false);
-                context.reportPartial("Hello world.", true, 3.5);  // audio the request has not had yet
-                context.deliver(RecognitionResult{{"Hello world."}, true}, std::nullopt);
+                context.deliver(RecognitionResult{{"hello world"}, true}, std::nullopt);
             },
             PartialStabilizerSettings{.agreementSeconds = 0});
         EXPECT_TRUE(log.waitForEnd(10s));
     }
     const auto calls = log.calls();
-    ASSERT_EQ(calls.size(), 4u);
+    ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].result->heardSecondsAgo, 0.75);
     EXPECT_EQ(calls[1].result->heardSecondsAgo, std::nullopt);
-    EXPECT_EQ(calls[2].result->heardSecondsAgo, 0.0);
 }
 
 TEST(RecognitionContext, DeliversNoPartialsWhenTheRequestWantsNone) {
