@@ -123,20 +123,22 @@ void Dictation::receive(const std::optional<RecognitionResult>& result, const st
 
     if (result) {
         const std::string& transcript = result->bestTranscription.formattedString;
-        if (!canonicallyEqual(transcript, text)) {
-            // A change without new words (a revision of speech already
-            // heard, new punctuation) lets the pause go on. The first words
-            // are news however they come. The pause runs from when the speech
-            // behind the words was heard, where the engine knows it; so a
-            // revision that knows where the speech ended places the pause
-            // there, sooner or later than the decode that showed its words.
-            const bool news = text.empty() || result->hasNewWords;
+        const bool changed = !canonicallyEqual(transcript, text);
+        // A change without new words (a revision of speech already heard,
+        // new punctuation) lets the pause go on. The first words are news
+        // however they come.
+        const bool news = changed && (text.empty() || result->hasNewWords);
+        // The pause runs from when the speech behind the words was heard,
+        // where the engine knows it. A revision that knows where the ended
+        // speech was last heard places the pause there, its words changed or
+        // not: sooner or later than the decode that showed them.
+        if (news || (result->isRevision && result->heardSecondsAgo && !text.empty())) {
+            const std::chrono::duration<double> heardAgo(result->heardSecondsAgo.value_or(0.0));
+            lastChange = platform.clock.now() - std::chrono::round<std::chrono::system_clock::duration>(heardAgo);
+        }
+        if (news) silenceSent = false;
+        if (changed) {
             text = transcript;
-            if (news || (result->isRevision && result->heardSecondsAgo)) {
-                const std::chrono::duration<double> heardAgo(result->heardSecondsAgo.value_or(0.0));
-                lastChange = platform.clock.now() - std::chrono::round<std::chrono::system_clock::duration>(heardAgo);
-            }
-            if (news) silenceSent = false;
             if (!result->isFinal) emit(records::partial(text));
         }
         if (result->isFinal) {

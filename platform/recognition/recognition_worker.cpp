@@ -15,7 +15,9 @@ bool RecognitionContext::reportPartial(std::string_view text, bool isRevision,
                                        std::optional<double> heardSecondsAgo) {
     if (!request().shouldReportPartialResults()) return true;
     const std::string& shown = stabilizer_.show(text, isRevision, steadySeconds());
-    if (shown == shown_) return !isCancelled();
+    // A revision that knows when its speech was heard places the pause,
+    // its words changed or not.
+    if (shown == shown_ && !(isRevision && heardSecondsAgo)) return !isCancelled();
     auto words = transcriptWords(shown);
     const bool hasNewWords = !isRevision && words != shownWords_;
     shown_ = shown;

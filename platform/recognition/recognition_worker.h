@@ -27,7 +27,8 @@ public:
     // The words the decodes have not settled on yet are held back
     // (`PartialStabilizer`); only a change of what a reader sees is
     // delivered, and it says whether it brings new words and, where the
-    // engine knows it, how long ago their speech was heard.
+    // engine knows it, how long ago their speech was heard. A revision that
+    // knows that is delivered changed or not: it places the pause.
     bool reportPartial(std::string_view text, bool isRevision,
                        std::optional<double> heardSecondsAgo = std::nullopt);
 

@@ -330,6 +330,16 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 {lines::ready, lines::partial("hello"), lines::partial("Hello world."), lines::final("Hello world.")},
                 0},
+        RunCase{"a_revision_of_the_same_words_still_places_the_pause_where_the_speech_ended",
+                [](Scenario& s) {
+                    s.partial("Hello.");
+                    s.wait(1000ms);
+                    s.revisionHeardBefore("Hello.", 0.5);  // the voice went on after the partial
+                    s.wait(1400ms);  // 2.4 s after the partial, 1.9 s after the speech
+                    s.finalResult("Hello.");
+                },
+                {lines::ready, lines::partial("Hello."), lines::final("Hello.")},
+                0},
         RunCase{"none_after_a_stop",
                 [](Scenario& s) {
                     s.partial("hello");

@@ -78,7 +78,8 @@ TEST(RecognitionContext, DeliversOnlyChangesAndSaysWhetherTheyBringNewWords) {
                          }));
 }
 
-// An engine that knows when its words' speech was heard says so with them.
+// An engine that knows when its words' speech was heard says so with them;
+// a revision that knows it is delivered even when what a reader sees stays.
 TEST(RecognitionContext, SaysHowLongAgoTheSpeechWasHeardWhereTheEngineKnows) {
     auto request = std::make_shared<RecognitionRequest>();
     request->setShouldReportPartialResults(true);
@@ -89,15 +90,21 @@ TEST(RecognitionContext, SaysHowLongAgoTheSpeechWasHeardWhereTheEngineKnows) {
             [](RecognitionContext& context) {
                 context.reportPartial("hello", false, 0.75);
                 context.reportPartial("hello world", false);
+                context.reportPartial("hello world", false, 0.5);  // the same again: nothing
+                context.reportPartial("hello world", true, 0.6);   // ended, where it was heard
+                context.reportPartial("hello world", true);        // ended, and nothing known: nothing
                 context.deliver(RecognitionResult{{"hello world"}, true}, std::nullopt);
             },
             PartialStabilizerSettings{.agreementSeconds = 0});
         EXPECT_TRUE(log.waitForEnd(10s));
     }
     const auto calls = log.calls();
-    ASSERT_EQ(calls.size(), 3u);
+    ASSERT_EQ(calls.size(), 4u);
     EXPECT_EQ(calls[0].result->heardSecondsAgo, 0.75);
     EXPECT_EQ(calls[1].result->heardSecondsAgo, std::nullopt);
+    EXPECT_TRUE(calls[2].result->isRevision);
+    EXPECT_FALSE(calls[2].result->hasNewWords);
+    EXPECT_EQ(calls[2].result->heardSecondsAgo, 0.6);
 }
 
 TEST(RecognitionContext, DeliversNoPartialsWhenTheRequestWantsNone) {
