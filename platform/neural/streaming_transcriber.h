@@ -31,7 +31,9 @@ namespace velmora {
 // else and the last partial decode heard all of it.
 //
 // The transcript is the finished contexts' words, then the context's, then
-// the open utterance's, joined as one written text (`joinedWritten`).
+// the open utterance's, joined as one written text (`joinedWritten`). Each
+// report says when the speech behind its words was last heard (`voiceEnd`),
+// so the pause after it is timed from the speech, not from the decode.
 //
 // Used on one thread. Every method returns false when the work must stop:
 // the decoder failed (`decoderFailed()`), or `report` said so.

@@ -18,13 +18,13 @@ constexpr double voiceRangeDecibels = 30;
 }  // namespace
 
 std::optional<std::size_t> voiceEnd(std::span<const float> audio, double quietSeconds) {
-    const auto quietFrames = static_cast<std::size_t>(std::ceil(quietSeconds * engineSampleRate / frameSamples));
     const std::size_t frames = audio.size() / frameSamples;
+    if (frames == 0) return std::nullopt;
     std::vector<double> energies(frames);
     for (std::size_t f = 0; f < frames; ++f) {
         for (const float sample : audio.subspan(f * frameSamples, frameSamples)) energies[f] += double(sample) * sample;
     }
-    if (frames == 0) return std::nullopt;
+    const auto quietFrames = static_cast<std::size_t>(std::ceil(quietSeconds * engineSampleRate / frameSamples));
     const double threshold = *std::max_element(energies.begin(), energies.end()) *
                              std::pow(10.0, -voiceRangeDecibels / 10);
     if (threshold <= 0) return std::nullopt;
