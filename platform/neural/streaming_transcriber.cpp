@@ -42,6 +42,7 @@ bool StreamingTranscriber::process(std::span<const float> samples) {
 bool StreamingTranscriber::processWindow(std::span<const float> window) {
     audio_.insert(audio_.end(), window.begin(), window.end());
     position_ += window.size();
+    positionTakenAt_ = clock_();
     detector_.accept(window);
 
     while (const auto speech = detector_.takeEndedSpeech()) {
@@ -162,7 +163,8 @@ std::optional<std::string> StreamingTranscriber::decode(std::span<const float> a
 
 bool StreamingTranscriber::update(bool isRevision, std::uint64_t heardUntil) {
     transcript_ = joinedWritten(joinedWritten(finishedText_, contextText_), openText_);
-    return report_(transcript_, isRevision, double(position_ - std::min(position_, heardUntil)) / engineSampleRate);
+    const double behindNewest = double(position_ - std::min(position_, heardUntil)) / engineSampleRate;
+    return report_(transcript_, isRevision, behindNewest + (clock_() - positionTakenAt_));
 }
 
 std::span<const float> StreamingTranscriber::audioBetween(std::uint64_t start, std::uint64_t end) const {

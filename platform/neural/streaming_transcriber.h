@@ -45,10 +45,10 @@ public:
 
     // Called with the whole transcript after each decode, changed or not;
     // `isRevision` when the decode only revised speech that had ended;
-    // `heardSecondsAgo`: how far behind the newest audio taken the speech
-    // behind the words was last heard. Counted from the audio taken, not the
-    // audio waiting, a backlog delays the pause rather than hastening it.
-    // False: stop.
+    // `heardSecondsAgo`: how long ago the speech behind the words was last
+    // heard, from the newest audio taken and the time the decode took since.
+    // Audio still waiting does not count: a backlog delays the pause rather
+    // than hastening it. False: stop.
     using Report = std::function<bool(const std::string& transcript, bool isRevision, double heardSecondsAgo)>;
     // Seconds on a steady clock: how long decodes take.
     using Clock = std::function<double()>;
@@ -94,6 +94,7 @@ private:
     std::vector<float> audio_;       // the audio from `audioStart_` on
     std::uint64_t audioStart_ = 0;   // sample index of audio_[0]
     std::uint64_t position_ = 0;     // samples taken so far
+    double positionTakenAt_ = 0;     // when the newest of them was taken, on `clock_`
     std::uint64_t finishedEnd_ = 0;  // where the last ended utterance's audio ends
 
     std::optional<std::uint64_t> openStart_;  // the open utterance, for partial results

@@ -37,7 +37,8 @@ private:
 struct Report {
     std::string transcript;
     bool isRevision;
-    double heardUntilSeconds;
+    double heardSecondsAgo;
+    double takenSeconds;  // the audio taken when the report came
 };
 
 class StreamingTranscriberTest : public ::testing::Test {
@@ -53,7 +54,7 @@ protected:
             transcriber_.emplace(decoder, detector, settings, [this] { return clock; },
                                  [this](const std::string& text, bool isRevision, double heardSecondsAgo) {
                                      const double taken = double(detector.given()) / engineSampleRate;
-                                     reports.push_back({text, isRevision, taken - heardSecondsAgo});
+                                     reports.push_back({text, isRevision, heardSecondsAgo, taken});
                                      return true;
                                  });
         }
@@ -124,16 +125,23 @@ TEST_F(StreamingTranscriberTest, APauseDecodesTheUtteranceWithTheSpeechBeforeIt)
 
 // The pause is timed from the speech: a partial decode's words were heard
 // up to the end of its audio, and an ended utterance's up to where the
-// detector heard its speech end, not where its margin or the pause ends.
-TEST_F(StreamingTranscriberTest, ReportsSayHowFarIntoTheAudioTheirSpeechWasHeard) {
+// detector heard its speech end, not where its margin or the pause ends;
+// the time a decode takes counts too, as the audio after it comes meanwhile.
+TEST_F(StreamingTranscriberTest, ReportsSayHowLongAgoTheirSpeechWasHeard) {
+    decoder.decodeSeconds = 0.2;
+    settings.partialDecodeShare = 1;
     play(0.5, false);
     play(1.2, true);
     ASSERT_FALSE(reports.empty());
-    EXPECT_FALSE(reports.back().isRevision);
-    EXPECT_NEAR(reports.back().heardUntilSeconds, 1.6, 1e-9);  // decoded 1.1 s into the speech
+    const auto partial = reports.back();
+    EXPECT_FALSE(partial.isRevision);
+    // Decoded 1.1 s into the speech, the newest audio then.
+    EXPECT_NEAR(partial.takenSeconds, 1.6, 1e-9);
+    EXPECT_NEAR(partial.heardSecondsAgo, 0.2, 1e-9);
     play(1.0, false);
-    EXPECT_TRUE(reports.back().isRevision);
-    EXPECT_NEAR(reports.back().heardUntilSeconds, 1.7, 1e-9);
+    const auto revision = reports.back();
+    EXPECT_TRUE(revision.isRevision);
+    EXPECT_NEAR(revision.takenSeconds - revision.heardSecondsAgo, 1.7 - 0.2, 1e-9);
 }
 
 // The detector ends speech at its last voiced sound; a consonant fading after
@@ -144,8 +152,9 @@ TEST_F(StreamingTranscriberTest, AnEndedUtteranceIsHeardUntilItsVoiceFades) {
     ASSERT_TRUE(transcriber().process(std::vector<float>(at(0.2), 0.1f)));
     play(1.0, false);
     ASSERT_FALSE(reports.empty());
-    EXPECT_TRUE(reports.back().isRevision);
-    EXPECT_NEAR(reports.back().heardUntilSeconds, 1.7, 1e-9);
+    const auto revision = reports.back();
+    EXPECT_TRUE(revision.isRevision);
+    EXPECT_NEAR(revision.takenSeconds - revision.heardSecondsAgo, 1.7 - decoder.decodeSeconds, 1e-9);
 }
 
 TEST_F(StreamingTranscriberTest, AContextThatWouldGrowPastItsLimitIsFinishedAndANewOneBegins) {
