@@ -190,6 +190,7 @@ bool setNeuralField(NeuralSettings& settings, const std::string& assignment) {
     else if (field == "pauseSeconds") settings.detector.pauseSeconds = value;
     else if (field == "partialCadenceSeconds") settings.transcriber.partialCadenceSeconds = value;
     else if (field == "marginSeconds") settings.transcriber.marginSeconds = value;
+    else if (field == "closingSilenceSeconds") settings.transcriber.closingSilenceSeconds = value;
     else return false;
     return true;
 }

@@ -23,6 +23,7 @@ std::optional<std::string> TranscriberSettings::validate() const {
         {longestUtteranceSeconds > cutSearchSeconds, "longestUtteranceSeconds", "longer than cutSearchSeconds"},
         {contextSeconds > 0, "contextSeconds", "positive"},
         {mostWordsPerSecond > 0, "mostWordsPerSecond", "positive"},
+        {closingSilenceSeconds >= 0 && closingSilenceSeconds <= 5, "closingSilenceSeconds", "from 0 to 5"},
     });
 }
 

@@ -55,6 +55,11 @@ struct TranscriberSettings {
     // More words than this for each second of audio decoded are the model
     // running on past the speech; read speech carries about three.
     double mostWordsPerSecond = 6.0;
+    // Digital silence after the audio of every decode of ended speech: the
+    // model writes the last words and their punctuation best when it hears
+    // quiet after them, as a whole recording gives it (the pauses themselves
+    // are not decoded). 0 for none.
+    double closingSilenceSeconds = 0.6;
 
     std::optional<std::string> validate() const;
 };

@@ -69,12 +69,12 @@ bool StreamingTranscriber::decodeOpenUtteranceIfDue() {
     if (!openStart_ || position_ < nextPartialAt_) return true;
     const double started = clock_();
     const auto audio = audioBetween(*openStart_, position_);
-    auto text = decode(audio);
-    if (!text) return false;
+    auto decoded = decode(audio);
+    if (!decoded) return false;
     const double took = clock_() - started;
     openDecodedUpTo_ = position_;
     nextPartialAt_ = position_ + samples(std::max(settings_.partialCadenceSeconds, took / settings_.partialDecodeShare));
-    openText_ = std::move(*text);
+    openText_ = std::move(decoded->text);
     return update(false, *openStart_ + voiceEnd(audio, quietAfterVoiceSeconds).value_or(audio.size()));
 }
 
@@ -141,7 +141,7 @@ bool StreamingTranscriber::addToContext(std::uint64_t start, std::uint64_t end, 
     }
     if (decoded && !contextAudio_.empty()) decoded.reset();
     contextAudio_.insert(contextAudio_.end(), utterance.begin(), utterance.end());
-    if (!decoded) decoded = decode(contextAudio_);
+    if (!decoded) decoded = decodeEnded(contextAudio_);
     if (!decoded) return false;
     contextText_ = std::move(*decoded);
     finishedEnd_ = std::max(finishedEnd_, end);
@@ -151,14 +151,32 @@ bool StreamingTranscriber::addToContext(std::uint64_t start, std::uint64_t end, 
     return update(true, heardUntil);
 }
 
-std::optional<std::string> StreamingTranscriber::decode(std::span<const float> audio) {
-    if (audio.size() < shortestDecodeSamples) return std::string();
-    auto text = decoder_.decode(audio);
+std::optional<StreamingTranscriber::Decoded> StreamingTranscriber::decode(std::span<const float> audio,
+                                                                          std::size_t silence) {
+    if (audio.size() - silence < shortestDecodeSamples) return Decoded{};
+    const auto text = decoder_.decode(audio);
     if (!text) {
         decoderFailed_ = true;
-        return text;
+        return std::nullopt;
     }
-    return asWritten(withoutLoops(*text, double(audio.size()) / engineSampleRate, settings_.mostWordsPerSecond));
+    const double speechSeconds = double(audio.size() - silence) / engineSampleRate;
+    const auto trimmed = withoutLoops(*text, speechSeconds, settings_.mostWordsPerSecond);
+    return Decoded{asWritten(trimmed), writtenWords(*text).size() - writtenWords(trimmed).size()};
+}
+
+// The silence is added to `audio` for the decode and taken off again. A model
+// can fall into a loop over the silence where it would not without it: then
+// the decode without it is made too, and the one that looped less stands.
+std::optional<std::string> StreamingTranscriber::decodeEnded(std::vector<float>& audio) {
+    const auto speech = audio.size();
+    const auto silence = samples(settings_.closingSilenceSeconds);
+    audio.resize(speech + silence, 0.0f);
+    auto closed = decode(audio, silence);
+    audio.resize(speech);
+    if (!closed || closed->loopWords == 0 || silence == 0) return closed ? std::optional(closed->text) : std::nullopt;
+    auto open = decode(audio);
+    if (!open) return std::nullopt;
+    return open->loopWords < closed->loopWords ? open->text : closed->text;
 }
 
 bool StreamingTranscriber::update(bool isRevision, std::uint64_t heardUntil) {

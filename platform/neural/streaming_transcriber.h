@@ -23,8 +23,9 @@ namespace velmora {
 // due meanwhile), and the transcript reports those words. When a pause ends
 // it, its audio joins the context: the utterances before it, back to
 // `contextSeconds` of speech, spliced together without the pauses between
-// them. The context is decoded as a whole, and its words replace those the
-// context had, so the model hears each phrase with the speech before it. A
+// them. The context is decoded as a whole, with a moment of silence after it
+// (`closingSilenceSeconds`), and its words replace those the context had, so
+// the model hears each phrase with the speech before it. A
 // context that would grow past its limit is finished: its words stand, and
 // a new context begins with the utterance. At the stop, the open utterance
 // ends the same way; a decode is spared only when the context holds nothing
@@ -81,7 +82,16 @@ private:
     // unless `decoded` already holds its words.
     bool addToContext(std::uint64_t start, std::uint64_t end, std::uint64_t heardUntil,
                       std::optional<std::string> decoded = std::nullopt);
-    std::optional<std::string> decode(std::span<const float> audio);
+    // A decode's text, and how many of the words the model wrote were a loop
+    // the trim left out.
+    struct Decoded {
+        std::string text;
+        std::size_t loopWords = 0;
+    };
+    // `audio` ends in `silence` samples of closing silence, not speech.
+    std::optional<Decoded> decode(std::span<const float> audio, std::size_t silence = 0);
+    // Ended speech, heard with the closing silence after it.
+    std::optional<std::string> decodeEnded(std::vector<float>& audio);
     bool update(bool isRevision, std::uint64_t heardUntil);
     void dropAudioBefore(std::uint64_t position);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "tests/platform/neural/scripted_detector.h"
@@ -12,7 +13,8 @@ namespace {
 
 // A decoder whose text says which audio it was given: how many speech
 // samples, in tenths of a second ("w3" for 0.3 s). Each decode takes
-// `decodeSeconds` on the virtual clock.
+// `decodeSeconds` on the virtual clock. With `loopsOnTrailingSilence`, audio
+// that ends in 0.4 s of digital silence sets it writing one word over and over.
 class ScriptedDecoder final : public SegmentDecoder {
 public:
     explicit ScriptedDecoder(double& clock) : clock_(clock) {}
@@ -23,11 +25,15 @@ public:
         if (fails) return std::nullopt;
         std::size_t speech = 0;
         for (const float sample : samples) speech += sample != 0;
-        return "w" + std::to_string(speech * 10 / engineSampleRate);
+        const auto text = "w" + std::to_string(speech * 10 / engineSampleRate);
+        const auto tail = samples.last(std::min(samples.size(), std::size_t(at(0.4))));
+        const bool silentTail = std::all_of(tail.begin(), tail.end(), [](float sample) { return sample == 0; });
+        return loopsOnTrailingSilence && silentTail ? text + " w w w w w w" : text;
     }
 
     double decodeSeconds = 0.01;
     bool fails = false;
+    bool loopsOnTrailingSilence = false;
     std::vector<std::size_t> lengths;  // of every decode, in samples
 
 private:
@@ -47,6 +53,7 @@ protected:
         settings.partialCadenceSeconds = 0.5;
         settings.marginSeconds = 0.2;
         settings.onsetLookbackSeconds = 0.6;
+        settings.closingSilenceSeconds = 0.5;
     }
 
     StreamingTranscriber& transcriber() {
@@ -117,8 +124,9 @@ TEST_F(StreamingTranscriberTest, APauseDecodesTheUtteranceWithTheSpeechBeforeIt)
     EXPECT_EQ(transcriber().transcript(), "w10 w16");  // the open utterance's last partial after the context
     play(1.0, false);
     // Both utterances with their margins, spliced without the pause between
-    // them: their words replace those of the first as a revision.
-    EXPECT_EQ(decoder.lengths.back(), at(1.4 + 2.4));
+    // them, then the closing silence: their words replace those of the first
+    // as a revision.
+    EXPECT_EQ(decoder.lengths.back(), at(1.4 + 2.4 + 0.5));
     EXPECT_EQ(transcriber().transcript(), "w30");
     EXPECT_TRUE(reports.back().isRevision);
 }
@@ -157,6 +165,19 @@ TEST_F(StreamingTranscriberTest, AnEndedUtteranceIsHeardUntilItsVoiceFades) {
     EXPECT_NEAR(revision.takenSeconds - revision.heardSecondsAgo, 1.7 - decoder.decodeSeconds, 1e-9);
 }
 
+// A model can fall into a loop over the closing silence where it would not
+// without it: the decode without it stands then.
+TEST_F(StreamingTranscriberTest, AClosingSilenceThatSetsTheModelLoopingIsLeftOut) {
+    decoder.loopsOnTrailingSilence = true;
+    play(0.5, false);
+    play(1.0, true);
+    play(1.0, false);
+    ASSERT_GE(decoder.lengths.size(), 2u);
+    EXPECT_EQ(decoder.lengths[decoder.lengths.size() - 2], at(1.4 + 0.5));
+    EXPECT_EQ(decoder.lengths.back(), at(1.4));
+    EXPECT_EQ(transcriber().transcript(), "w10");
+}
+
 TEST_F(StreamingTranscriberTest, AContextThatWouldGrowPastItsLimitIsFinishedAndANewOneBegins) {
     settings.contextSeconds = 4.0;
     play(0.5, false);
@@ -188,9 +209,9 @@ TEST_F(StreamingTranscriberTest, EndedUtteranceIsDecodedWithItsMarginsWhenPartia
     play(0.5, false);
     play(1.0, true);
     play(1.0, false);
-    // The decode at the end heard the whole speech and 0.2 s on either side;
-    // its words revise those of the partial result.
-    EXPECT_EQ(decoder.lengths.back(), at(1.4));
+    // The decode at the end heard the whole speech and 0.2 s on either side,
+    // then the closing silence; its words revise those of the partial result.
+    EXPECT_EQ(decoder.lengths.back(), at(1.4 + 0.5));
     EXPECT_EQ(transcriber().transcript(), "w10");
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_FALSE(reports[0].isRevision);
