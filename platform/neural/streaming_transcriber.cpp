@@ -173,7 +173,8 @@ std::optional<std::string> StreamingTranscriber::decodeEnded(std::vector<float>&
     audio.resize(speech + silence, 0.0f);
     auto closed = decode(audio, silence);
     audio.resize(speech);
-    if (!closed || closed->loopWords == 0 || silence == 0) return closed ? std::optional(closed->text) : std::nullopt;
+    if (!closed) return std::nullopt;
+    if (closed->loopWords == 0 || silence == 0) return closed->text;
     auto open = decode(audio);
     if (!open) return std::nullopt;
     return open->loopWords < closed->loopWords ? open->text : closed->text;
