@@ -20,6 +20,7 @@
 #include "bench/speech/bench_dictation.h"
 #include "bench/speech/condition_table.h"
 #include "bench/speech/context_table.h"
+#include "bench/speech/detector_table.h"
 #include "bench/speech/engine_program.h"
 #include "bench/speech/engine_variants.h"
 #include "bench/speech/variant_table.h"
@@ -197,12 +198,13 @@ bool setNeuralField(NeuralSettings& settings, const std::string& assignment) {
 
 // The parts of the bench, each of which can be run alone: a full run takes
 // long on a busy machine.
-const std::vector<std::string> parts = {"engines", "decoder", "neural", "context", "rest"};
+const std::vector<std::string> parts = {"engines", "decoder", "neural", "context", "detector", "rest"};
 
 int run(std::vector<std::string> chosen) {
     // --only=TEXT: of the decoder part's variants, those whose name holds
-    // TEXT; --rows=TEXT|...: of its rows (and the context part's), those
-    // whose title holds one TEXT; --set=FIELD=VALUE: see setNeuralField;
+    // TEXT; --rows=TEXT|...: of its rows (and the context and detector
+    // parts'), those whose title holds one TEXT; --set=FIELD=VALUE: see
+    // setNeuralField;
     // --model=FOLDER: the context part decodes with the neural model there;
     // --texts: the context part prints each text it scores.
     std::string only;
@@ -237,7 +239,8 @@ int run(std::vector<std::string> chosen) {
     };
     for (const auto& part : chosen) {
         if (std::find(parts.begin(), parts.end(), part) == parts.end()) {
-            std::printf("unknown part %s: the parts are engines, decoder, neural, context and rest\n", part.c_str());
+            std::printf("unknown part %s: the parts are engines, decoder, neural, context, detector and rest\n",
+                        part.c_str());
             return 1;
         }
     }
@@ -272,6 +275,11 @@ int run(std::vector<std::string> chosen) {
         std::printf("\nThe neural engine's streamed final beside one decode of the whole audio, word error rates:\n\n");
         printContextTable(contextModel ? neuralModelIn(*contextModel) : models->neural, contextSettings, rowsHolding,
                           showTexts);
+    }
+    if (runs("detector")) {
+        std::printf("\nThe voice detector: the share of the speaker's frames it hears, and of the frames where the "
+                    "speaker is silent, at each speech threshold:\n\n");
+        printDetectorTable(models->neural, rowsHolding);
     }
     std::printf("\n(each recording a dictation of its own, 48 kHz stereo in, all at once unless in real time, with "
                 "1 s of silence after it unless said; a real-time cell: WER · end of audio to final s, median / "
