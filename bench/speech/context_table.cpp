@@ -1,6 +1,7 @@
 #include "bench/speech/context_table.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "platform/recognition/transcript_words.h"
@@ -20,11 +21,27 @@ struct Scores {
     testing::WordErrors whole;
 };
 
+// The time the decoding of all texts took, each way, and their audio.
+struct DecodingTime {
+    double streamed = 0;
+    double whole = 0;
+    double audio = 0;
+};
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 // One text, the reference and its audio in a condition, 16 kHz mono.
 Scores scored(testing::NeuralDecoding& decoding, const std::string& reference, const std::vector<float>& audio,
-              const std::string& shownAs) {
+              const std::string& shownAs, DecodingTime& time) {
+    const auto start = std::chrono::steady_clock::now();
     const auto streamed = decoding.streamed(audio);
+    time.streamed += secondsSince(start);
+    const auto wholeStart = std::chrono::steady_clock::now();
     const auto whole = decoding.whole(audio);
+    time.whole += secondsSince(wholeStart);
+    time.audio += audio.size() / rate;
     Scores scores{testing::wordErrors(reference, streamed), testing::wordErrors(reference, whole)};
     if (!shownAs.empty()) {
         std::printf("%s\n  reference:       %s\n  streamed (%2zu): %s\n  whole    (%2zu): %s\n", shownAs.c_str(),
@@ -107,13 +124,14 @@ void printContextTable(const NeuralModelFiles& model, const NeuralSettings& sett
     const auto paragraphs = testing::paragraphs();
     std::printf("| condition | recordings, streamed | recordings, whole | paragraphs, streamed | paragraphs, whole |\n"
                 "|---|---|---|---|---|\n");
+    DecodingTime time;
     for (const auto& condition : testing::recordingConditions()) {
         if (!chosen(condition.name)) continue;
         Scores alone;
         for (const auto& recording : recordings) {
             const auto audio = testing::inCondition(recording, condition, 1, recordings, {rate, 1});
             const auto scores = scored(decoding, recording.reference, audio.samples,
-                                       showTexts ? condition.name + ", " + recording.name : "");
+                                       showTexts ? condition.name + ", " + recording.name : "", time);
             alone.streamed += scores.streamed;
             alone.whole += scores.whole;
         }
@@ -122,12 +140,16 @@ void printContextTable(const NeuralModelFiles& model, const NeuralSettings& sett
             const auto audio = testing::inCondition(paragraph.samples, paragraph.name, condition, 1,
                                                     othersThan(recordings, paragraph.recordings), {rate, 1});
             const auto scores = scored(decoding, paragraph.reference, audio.samples,
-                                       showTexts ? condition.name + ", " + paragraph.name : "");
+                                       showTexts ? condition.name + ", " + paragraph.name : "", time);
             joined.streamed += scores.streamed;
             joined.whole += scores.whole;
         }
         std::printf("| %s | %.3f | %.3f | %.3f | %.3f |\n", condition.name.c_str(), alone.streamed.rate(),
                     alone.whole.rate(), joined.streamed.rate(), joined.whole.rate());
+    }
+    if (time.audio > 0) {
+        std::printf("\ndecoding time for each second of audio, on %d thread: streamed %.3f s, whole %.3f s\n",
+                    settings.runtime.threads, time.streamed / time.audio, time.whole / time.audio);
     }
     if (chosen("babble alone")) babbleAlone(decoding, recordings);
 }

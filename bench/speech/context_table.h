@@ -17,6 +17,7 @@ namespace velmora::bench {
 // `rowsHolding`, only the conditions whose name holds one of the texts (and
 // babble alone only when one of them is "alone"). With `showTexts`, each
 // item's reference, streamed final and whole decode too, with their errors.
+// Then the time each way took for each second of audio.
 void printContextTable(const NeuralModelFiles& model, const NeuralSettings& settings,
                        const std::vector<std::string>& rowsHolding, bool showTexts);
 
