@@ -14,6 +14,7 @@ namespace {
 
 constexpr std::size_t frame = StreamingTranscriber::windowSamples;
 const std::vector<float> thresholds = {0.5f, 0.7f, 0.9f, 0.95f};
+constexpr double longestSpeechSeconds = 30;  // longer than any recording
 
 double decibels(std::span<const float> samples) {
     double energy = 0;
@@ -43,7 +44,7 @@ std::optional<std::vector<bool>> heardFrames(const OpenedModelFile& model, float
                                              const std::vector<float>& audio) {
     VoiceDetectorSettings settings{
         .speechThreshold = threshold, .faintAudioFloor = 0, .pauseSeconds = 0.1, .shortestSpeechSeconds = 0.05};
-    auto detector = SileroVoiceDetector::load(model, settings, RuntimeSettings{}, 30);
+    auto detector = SileroVoiceDetector::load(model, settings, RuntimeSettings{}, longestSpeechSeconds);
     if (!detector.part) return std::nullopt;
     // A window at a time, as the transcriber gives it the audio.
     for (std::size_t at = 0; at + frame <= audio.size(); at += frame) detector.part->accept({audio.data() + at, frame});
