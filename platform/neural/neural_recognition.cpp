@@ -15,8 +15,8 @@ namespace velmora {
 namespace {
 
 // True when all audio was transcribed and the final result is due.
-bool transcribe(RecognitionContext& context, StreamingTranscriber& transcriber, const TranscriberSettings& settings) {
-    ConvertedAudio<float> audio(context, StreamingTranscriber::windowSamples);
+bool transcribe(RecognitionContext& context, ConvertedAudio<float>& audio, StreamingTranscriber& transcriber,
+                const TranscriberSettings& settings) {
     std::vector<float> window;
     const auto failed = [&] {
         if (transcriber.decoderFailed()) context.fail("The speech engine failed while decoding.");
@@ -55,8 +55,9 @@ void recognizeWithNeuralEngine(RecognitionContext& context, const NeuralModelFil
                                      [&](const std::string& text, bool isRevision, double heardSecondsAgo) {
                                          return context.reportPartial(text, isRevision, heardSecondsAgo);
                                      });
-    if (!transcribe(context, transcriber, settings.transcriber)) return;
-    context.deliver(RecognitionResult{{transcriber.transcript()}, true}, std::nullopt);
+    ConvertedAudio<float> audio(context, StreamingTranscriber::windowSamples);
+    if (!transcribe(context, audio, transcriber, settings.transcriber)) return;
+    context.finish(transcriber.transcript(), audio.captureFailure());
 }
 
 std::unique_ptr<SpeechRecognizer> neuralRecognizer(NeuralModelFiles files, NeuralSettings settings) {

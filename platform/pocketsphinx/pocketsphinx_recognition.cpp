@@ -22,7 +22,7 @@ public:
         : context_(context), request_(context.request()), settings_(settings) {}
 
     // True when all audio was decoded and the final result is due.
-    bool decode(UtteranceSegmenter& segmenter);
+    bool decode(ConvertedAudio<std::int16_t>& audio, UtteranceSegmenter& segmenter);
 
 private:
     // Runs the second pass when the last chunk ended an utterance.
@@ -36,8 +36,7 @@ private:
     const DecoderSettings& settings_;
 };
 
-bool PocketsphinxRecognition::decode(UtteranceSegmenter& segmenter) {
-    ConvertedAudio<std::int16_t> audio(context_, chunkSamples);
+bool PocketsphinxRecognition::decode(ConvertedAudio<std::int16_t>& audio, UtteranceSegmenter& segmenter) {
     std::vector<std::int16_t> chunk;
 
     while (audio.take(chunk)) {
@@ -87,9 +86,9 @@ void recognizeWithPocketsphinx(RecognitionContext& context, const PocketsphinxMo
     if (context.isCancelled()) return;
     UtteranceSegmenter segmenter(std::move(loaded.part), settings);
     if (!segmenter.start()) return context.fail("The speech engine could not start decoding.");
-    if (!PocketsphinxRecognition(context, settings).decode(segmenter)) return;
-    const auto text = segmenter.transcript().formatted(context.request().capitalises());
-    context.deliver(RecognitionResult{{text}, true}, std::nullopt);
+    ConvertedAudio<std::int16_t> audio(context, chunkSamples);
+    if (!PocketsphinxRecognition(context, settings).decode(audio, segmenter)) return;
+    context.finish(segmenter.transcript().formatted(context.request().capitalises()), audio.captureFailure());
 }
 
 std::unique_ptr<SpeechRecognizer> pocketsphinxRecognizer(PocketsphinxModelFiles files, DecoderSettings settings) {

@@ -19,17 +19,13 @@ bool ConvertedAudio<Sample>::take(std::vector<Sample>& window) {
 template <typename Sample>
 bool ConvertedAudio<Sample>::takeFromRequest() {
     if (!context_.request().take(taken_)) return false;
-    if (taken_.failure) {
-        context_.deliver(std::nullopt, RecognitionError{"Audio capture failed: " + *taken_.failure, *taken_.failure});
-        return false;
-    }
     pending_.clear();
     handedOut_ = 0;
     if (!converter_.convert(taken_.samples, taken_.format, pending_)) {
         context_.fail("The captured audio format cannot be converted for the speech engine.");
         return false;
     }
-    if (taken_.ended) converter_.drain(pending_);
+    if (taken_.ended || taken_.failure) converter_.drain(pending_);
     if (taken_.format.channelCount > 0) {
         secondsTaken_ += static_cast<double>(taken_.samples.size()) / taken_.format.channelCount / taken_.format.sampleRate;
     }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/audio/audio_converter.h"
@@ -10,9 +12,10 @@ namespace velmora {
 
 // The request's audio as an engine decodes it: taken on the task's worker
 // thread, converted to 16 kHz mono `Sample`s and handed out in the engine's
-// own window size, the one place the audio is cut for the engine. A capture
-// failure or a format that cannot be converted is reported through the
-// context.
+// own window size, the one place the audio is cut for the engine. Audio
+// captured before a capture failure is handed out, and the failure ends it
+// like the end of audio; a format that cannot be converted is reported
+// through the context.
 template <typename Sample>
 class ConvertedAudio {
 public:
@@ -25,8 +28,11 @@ public:
     // nothing came of it. False when the work must stop: interrupted, or a
     // failure was reported.
     bool take(std::vector<Sample>& window);
-    // The window taken last was the end of the audio.
-    bool ended() const { return taken_.ended && atNewest(); }
+    // The window taken last was the end of the audio, or the last audio
+    // before a capture failure.
+    bool ended() const { return (taken_.ended || taken_.failure) && atNewest(); }
+    // What the audio system said when capture failed, once the audio ended so.
+    const std::optional<std::string>& captureFailure() const { return taken_.failure; }
     // The window taken last ended what the request had: no converted audio
     // waits behind it.
     bool atNewest() const { return handedOut_ == pending_.size(); }

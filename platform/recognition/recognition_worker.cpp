@@ -25,6 +25,14 @@ bool RecognitionContext::reportPartial(std::string_view text, bool isRevision,
     return deliver(RecognitionResult{{shown_}, false, isRevision, hasNewWords, heardSecondsAgo}, std::nullopt);
 }
 
+void RecognitionContext::finish(std::string transcript, const std::optional<std::string>& captureFailure) {
+    if (captureFailure && transcriptWords(transcript).empty()) {
+        deliver(std::nullopt, RecognitionError{"Audio capture failed: " + *captureFailure, *captureFailure});
+        return;
+    }
+    deliver(RecognitionResult{{std::move(transcript)}, true}, std::nullopt);
+}
+
 struct WorkerRecognitionTask::Work final : RecognitionContext {
     Work(std::shared_ptr<RecognitionRequest> request, RecognitionHandler handler, Body body,
          PartialStabilizerSettings partials)

@@ -25,6 +25,7 @@
 #include "tests/support/record_schema.h"
 #include "tests/platform/recognition/support/linked_model.h"
 #include "tests/platform/recognition/support/recordings.h"
+#include "tests/platform/recognition/support/word_error_rate.h"
 #include "tests/support/sanitizer_build.h"
 #include "tests/support/signal_masks.h"
 #include "tests/support/tool_process.h"
@@ -411,14 +412,18 @@ std::vector<HostCase> hostCases() {
     cases.push_back({"audio_server_dies_after_speech", "",
                      [](ToolProcess& tool, VirtualMicrophone& microphone) {
                          EXPECT_EQ(tool.readLine(20s), ready);
-                         EXPECT_TRUE(microphone.play(librivoxRecording(880).file));
+                         const auto speech = librivoxRecording(880);
+                         EXPECT_TRUE(microphone.play(speech.file));
                          microphone.killServer();
                          const auto killedAt = Clock::now();
                          const auto lines = tool.readRemainingLines(30s);
                          EXPECT_FALSE(lines.empty());
+                         // All of it, also what the engine had not decoded yet
+                         // when the server went (all of it under a sanitizer).
                          if (!lines.empty()) {
                              EXPECT_EQ(typeOf(lines.back()), "final") << lines.back();
-                             EXPECT_NE(nlohmann::json::parse(lines.back()).value("text", ""), "");
+                             const auto text = nlohmann::json::parse(lines.back()).value("text", "");
+                             EXPECT_LE(wordErrors(speech.reference, text).errors, 2u) << lines.back();
                          }
                          return killedAt;
                      },

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,17 +89,66 @@ TEST(ConvertedAudio, LessThanAWindowGoesOutAtOnce) {
     EXPECT_FALSE(windows[0].ended);
 }
 
-TEST(ConvertedAudio, ACaptureFailureIsReportedAsTheAudioSystemSaidIt) {
+// The audio captured before the audio server went away is still heard: it
+// goes out and ends the audio, and the engine's final result comes from it.
+// Only when nothing was heard is the failure the outcome, in the audio
+// system's own words.
+struct CaptureFailureCase {
+    const char* name;
+    std::string transcript;  // what the engine heard in the audio before the failure
+    std::optional<std::string> finalText;
+
+    friend void PrintTo(const CaptureFailureCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class CaptureFailure : public ::testing::TestWithParam<CaptureFailureCase> {};
+
+TEST_P(CaptureFailure, EndsTheAudioAfterWhatWasCapturedBeforeIt) {
     auto request = std::make_shared<RecognitionRequest>();
-    append(*request, 0.01, {16000, 1});
+    append(*request, 0.1, {48000, 1});
     request->captureFailed("Connection terminated");
     ResultLog log;
-    EXPECT_TRUE(windowsTaken(request, 512, log).empty());
+    std::vector<Window> windows;
+    std::optional<std::string> failure;
+    {
+        WorkerRecognitionTask task(request, log.handler(), [&](RecognitionContext& context) {
+            ConvertedAudio<float> audio(context, 512);
+            std::vector<float> window;
+            while (audio.take(window)) {
+                windows.push_back({window.size(), audio.ended()});
+                if (audio.ended()) break;
+            }
+            failure = audio.captureFailure();
+            context.finish(GetParam().transcript, audio.captureFailure());
+        });
+        ASSERT_TRUE(log.waitForEnd(10s));
+    }
+
+    std::size_t total = 0;
+    for (const auto& window : windows) total += window.samples;
+    EXPECT_NEAR(static_cast<double>(total), 0.1 * engineSampleRate, 16);  // the resampler's edges aside
+    ASSERT_FALSE(windows.empty());
+    EXPECT_TRUE(windows.back().ended);
+    EXPECT_EQ(failure, "Connection terminated");
+
     const auto calls = log.calls();
-    ASSERT_FALSE(calls.empty());
-    ASSERT_TRUE(calls[0].error.has_value());
-    EXPECT_EQ(calls[0].error->audioFailure, "Connection terminated");
+    ASSERT_EQ(calls.size(), 1u);
+    if (GetParam().finalText) {
+        ASSERT_TRUE(calls[0].isFinal());
+        EXPECT_EQ(calls[0].result->bestTranscription.formattedString, *GetParam().finalText);
+        EXPECT_FALSE(calls[0].error.has_value());
+    } else {
+        ASSERT_TRUE(calls[0].error.has_value());
+        EXPECT_EQ(calls[0].error->audioFailure, "Connection terminated");
+        EXPECT_FALSE(calls[0].result.has_value());
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(ConvertedAudio, CaptureFailure,
+                         ::testing::Values(CaptureFailureCase{"words_heard", "Hello there.", "Hello there."},
+                                           CaptureFailureCase{"nothing_heard", "", std::nullopt},
+                                           CaptureFailureCase{"only_a_mark_heard", ".", std::nullopt}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace velmora::testing
