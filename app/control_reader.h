@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstddef>
 
-#include "platform/system/main_queue.h"
+#include "dictation/ports/main_queue.h"
 
 namespace velmora {
 

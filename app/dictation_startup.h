@@ -2,7 +2,7 @@
 
 #include <sys/types.h>
 
-#include "platform/system/locale.h"
+#include "dictation/ports/locale_identifier.h"
 
 namespace velmora {
 

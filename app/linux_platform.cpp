@@ -4,10 +4,12 @@
 
 #include "platform/audio/capture_settings.h"
 #include "platform/audio/linux_permissions.h"
-#include "platform/audio/pulse_microphone.h"
 #include "platform/audio/pulse_connection.h"
-#include "platform/speech_service/local_speech_service.h"
-#include "platform/system/system_calendar_clock.h"
+#include "platform/audio/pulse_microphone.h"
+#include "platform/system/process_exit.h"
+#include "platform/system/standard_output_records.h"
+#include "platform/system/steady_monotonic_clock.h"
+#include "speech/engine_choice/local_speech_service.h"
 
 namespace velmora {
 
@@ -23,16 +25,18 @@ CaptureSettings captureSettings() {
 
 }  // namespace
 
-PlatformServices linuxPlatform(MainQueue& mainQueue) {
+DictationPorts linuxPlatform(MainQueue& mainQueue) {
     static const CaptureSettings capture = captureSettings();
-    static auto* clock = new SystemCalendarClock();
+    static auto* clock = new SteadyMonotonicClock();
     static auto* speech = new LocalSpeechService();
     // One connection to the audio server: the microphone question is asked on
     // it, and capture reuses it.
     static auto* audioServer = new PulseConnection(capture.answerTimeout);
     static auto* permissions = new LinuxPermissions(*audioServer);
-    return PlatformServices{mainQueue, *clock, *speech, *permissions,
-                            [] { return std::make_unique<PulseMicrophone>(*audioServer, capture); }};
+    static auto* output = new StandardOutputRecords();
+    static auto* process = new ImmediateProcessExit();
+    return DictationPorts{mainQueue, *clock, *speech, *permissions,
+                          [] { return std::make_unique<PulseMicrophone>(*audioServer, capture); }, *output, *process};
 }
 
 }  // namespace velmora

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/platform_services.h"
+#include "dictation/ports/dictation_ports.h"
 
 namespace velmora {
 
-// The Linux services a run uses: pocketsphinx for speech, PulseAudio for the
-// microphone. They live as long as the process.
-PlatformServices linuxPlatform(MainQueue& mainQueue);
+// The Linux services a run uses: the local speech engines, PulseAudio for the
+// microphone, standard output for the records. They live as long as the process.
+DictationPorts linuxPlatform(MainQueue& mainQueue);
 
 }  // namespace velmora

@@ -14,9 +14,10 @@
 #include "platform/confinement/process_confinement.h"
 #include "platform/system/file_size_signal.h"
 #include "platform/system/held_stop_signals.h"
-#include "platform/recognition/library_messages.h"
-#include "platform/speech_service/local_speech_service.h"
+#include "platform/system/locale.h"
 #include "platform/system/process_exit.h"
+#include "speech/engine_choice/local_speech_service.h"
+#include "speech/engine_kit/library_messages.h"
 
 int main(int argc, char** argv) {
     using namespace velmora;

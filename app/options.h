@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/system/locale.h"
+#include "dictation/ports/locale_identifier.h"
 
 namespace velmora {
 

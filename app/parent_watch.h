@@ -4,7 +4,7 @@
 
 #include <sys/types.h>
 
-#include "platform/system/main_queue.h"
+#include "dictation/ports/main_queue.h"
 
 namespace velmora {
 

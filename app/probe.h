@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/system/locale.h"
-#include "platform/recognition/speech_recognizer.h"
+#include "dictation/ports/locale_identifier.h"
+#include "dictation/ports/speech_recognizer.h"
 
 namespace velmora {
 

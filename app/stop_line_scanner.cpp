@@ -1,6 +1,6 @@
 #include "app/stop_line_scanner.h"
 
-#include "platform/system/unicode_text.h"
+#include "text/unicode_text.h"
 
 namespace velmora {
 

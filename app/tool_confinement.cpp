@@ -7,7 +7,7 @@
 
 #include <link.h>
 
-#include "platform/speech_service/model_locator.h"
+#include "speech/engine_choice/model_locator.h"
 
 namespace velmora {
 

@@ -2,31 +2,29 @@
 
 #include <chrono>
 
-#include "events/emit.h"
 #include "events/records.h"
-#include "platform/system/process_exit.h"
-#include "platform/system/unicode_text.h"
+#include "text/unicode_text.h"
 
 namespace velmora {
 
-Dictation::Dictation(Locale locale, PlatformServices platform, DictationTimings timings)
-    : platform(std::move(platform)),
+Dictation::Dictation(Locale locale, DictationPorts ports, DictationTimings timings)
+    : ports(std::move(ports)),
       timings(timings),
       locale(std::move(locale)),
-      engine(this->platform.makeMicrophone()),
-      lastChange(this->platform.clock.now()) {}
+      engine(this->ports.makeMicrophone()),
+      lastChange(this->ports.clock.now()) {}
 
 // --- Permissions: the recognizer, then speech recognition, then the microphone.
 
 void Dictation::begin() {
     assertOnMainQueue();
-    Recognizer recognizer = platform.speech.recognizer(locale);
+    Recognizer recognizer = ports.speech.recognizer(locale);
     if (!recognizer || !recognizer->supportsOnDeviceRecognition()) {
         fail(codes::onDeviceUnavailable, messages::onDeviceUnavailableFor(locale.identifier));
         return;
     }
     // The answer is acted on in a later turn, even when it is already known.
-    platform.permissions.requestSpeechAuthorization(onMain(&Dictation::speechAuthorizationAnswered, recognizer));
+    ports.permissions.requestSpeechAuthorization(onMain(&Dictation::speechAuthorizationAnswered, recognizer));
 }
 
 void Dictation::speechAuthorizationAnswered(SpeechAuthorizationStatus status, const Recognizer& recognizer) {
@@ -39,9 +37,9 @@ void Dictation::speechAuthorizationAnswered(SpeechAuthorizationStatus status, co
 }
 
 void Dictation::requestMicrophone(const Recognizer& recognizer) {
-    switch (platform.permissions.microphoneAuthorizationStatus()) {
+    switch (ports.permissions.microphoneAuthorizationStatus()) {
         case MicrophoneAuthorizationStatus::notDetermined:
-            platform.permissions.requestMicrophoneAccess(onMain(&Dictation::microphoneAccessAnswered, recognizer));
+            ports.permissions.requestMicrophoneAccess(onMain(&Dictation::microphoneAccessAnswered, recognizer));
             return;
         case MicrophoneAuthorizationStatus::authorized:
             listen(recognizer);
@@ -110,7 +108,7 @@ void Dictation::engineStarted(const std::optional<std::string>& error, const Rec
     request = newRequest;
     task = recognizer->recognitionTask(newRequest, onMain(&Dictation::receive));
     startSilenceTimer();
-    emit(records::ready());
+    ports.output.emit(records::ready());
 }
 
 // --- Transcript updates: the one place that decides whether the transcript
@@ -134,12 +132,12 @@ void Dictation::receive(const std::optional<RecognitionResult>& result, const st
         // not: sooner or later than the decode that showed them.
         if (news || (result->isRevision && result->heardSecondsAgo && !text.empty())) {
             const std::chrono::duration<double> heardAgo(result->heardSecondsAgo.value_or(0.0));
-            lastChange = platform.clock.now() - std::chrono::round<std::chrono::system_clock::duration>(heardAgo);
+            lastChange = ports.clock.now() - std::chrono::round<std::chrono::steady_clock::duration>(heardAgo);
         }
         if (news) silenceSent = false;
         if (changed) {
             text = transcript;
-            if (!result->isFinal) emit(records::partial(text));
+            if (!result->isFinal) ports.output.emit(records::partial(text));
         }
         if (result->isFinal) {
             complete();
@@ -163,7 +161,7 @@ void Dictation::receive(const std::optional<RecognitionResult>& result, const st
 // --- Silence: one "silence" per pause after some speech.
 
 void Dictation::startSilenceTimer() {
-    timer = platform.mainQueue.startRepeatingTimer(timings.silenceTick, timings.silenceTick,
+    timer = ports.mainQueue.startRepeatingTimer(timings.silenceTick, timings.silenceTick,
                                                    [weak = weak_from_this()] {
                                                        if (auto self = weak.lock()) self->checkSilence();
                                                    });
@@ -172,9 +170,9 @@ void Dictation::startSilenceTimer() {
 void Dictation::checkSilence() {
     assertOnMainQueue();
     if (stopping || silenceSent || text.empty()) return;
-    if (platform.clock.now() - lastChange < timings.silenceThreshold) return;
+    if (ports.clock.now() - lastChange < timings.silenceThreshold) return;
     silenceSent = true;
-    emit(records::silence());
+    ports.output.emit(records::silence());
 }
 
 // --- Finishing: the stop, and the one terminal record.
@@ -190,7 +188,7 @@ void Dictation::stop() {
     if (engine->isRunning()) engine->stop();
     request->endAudio();
     // The forced finish guards on `finished` alone, exactly as complete() does.
-    platform.mainQueue.asyncAfter(timings.forcedFinish, [weak = weak_from_this()] {
+    ports.mainQueue.asyncAfter(timings.forcedFinish, [weak = weak_from_this()] {
         if (auto self = weak.lock()) self->complete();
     });
 }
@@ -201,9 +199,9 @@ void Dictation::complete() {
     finished = true;
     // The microphone goes first: the record may wait on the host.
     cleanup();
-    emit(records::final(text));
-    awaitOutputWritten(timings.terminalRecordWait);
-    exitProcess(0);
+    ports.output.emit(records::final(text));
+    ports.output.awaitWritten(timings.terminalRecordWait);
+    ports.process.exit(0);
 }
 
 void Dictation::fail(const std::string& code, const std::string& message) {
@@ -211,9 +209,9 @@ void Dictation::fail(const std::string& code, const std::string& message) {
     if (finished) return;
     finished = true;
     cleanup();
-    emit(records::error(code, message));
-    awaitOutputWritten(timings.terminalRecordWait);
-    exitProcess(1);
+    ports.output.emit(records::error(code, message));
+    ports.output.awaitWritten(timings.terminalRecordWait);
+    ports.process.exit(1);
 }
 
 void Dictation::failOnExhaustedLimit() { fail(codes::recognitionFailed, messages::recognitionStopped); }
@@ -223,7 +221,7 @@ void Dictation::outputLost() {
     if (finished) return;
     finished = true;
     cleanup();
-    exitProcess(1);
+    ports.process.exit(1);
 }
 
 void Dictation::cleanup() {

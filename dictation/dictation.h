@@ -8,8 +8,8 @@
 #include <string>
 
 #include "dictation/dictation_timings.h"
-#include "platform/system/locale.h"
-#include "platform/platform_services.h"
+#include "dictation/ports/dictation_ports.h"
+#include "dictation/ports/locale_identifier.h"
 
 namespace velmora {
 
@@ -20,7 +20,7 @@ namespace velmora {
 // contract. The operations are declared, and defined, in the run's order.
 class Dictation final : public std::enable_shared_from_this<Dictation> {
 public:
-    Dictation(Locale locale, PlatformServices platform, DictationTimings timings = {});
+    Dictation(Locale locale, DictationPorts ports, DictationTimings timings = {});
     Dictation(const Dictation&) = delete;
     Dictation& operator=(const Dictation&) = delete;
 
@@ -64,13 +64,13 @@ private:
     template <class... Bound>
     auto onMain(auto step, Bound... bound) {
         return [self = shared_from_this(), step, bound...](auto... answer) {
-            self->platform.mainQueue.async(
+            self->ports.mainQueue.async(
                 [self, step, bound..., answer...] { std::invoke(step, *self, answer..., bound...); });
         };
     }
-    void assertOnMainQueue() const { assert(platform.mainQueue.isCurrent()); }
+    void assertOnMainQueue() const { assert(ports.mainQueue.isCurrent()); }
 
-    PlatformServices platform;
+    DictationPorts ports;
     const DictationTimings timings;
 
     const Locale locale;
@@ -79,7 +79,7 @@ private:
     std::unique_ptr<RecognitionTask> task;
     std::unique_ptr<RepeatingTimer> timer;
     std::string text;
-    std::chrono::system_clock::time_point lastChange;
+    std::chrono::steady_clock::time_point lastChange;
     bool silenceSent = false;
     bool stopping = false;
     bool finished = false;

@@ -17,7 +17,7 @@
 #include "bench/support/bench_program.h"
 #include "bench/support/median.h"
 #include "bench/support/process_usage.h"
-#include "tests/platform/recognition/support/recordings.h"
+#include "tests/speech/support/recordings.h"
 #include "tests/support/tool_process.h"
 #include "tests/support/virtual_microphone.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/recognition/support/recordings.h"
+#include "tests/speech/support/recordings.h"
 
 namespace velmora::bench {
 

@@ -6,8 +6,8 @@
 #include <atomic>
 #include <chrono>
 
-#include "tests/platform/recognition/support/audio_feeder.h"
-#include "tests/platform/recognition/support/result_log.h"
+#include "tests/speech/support/audio_feeder.h"
+#include "tests/speech/support/result_log.h"
 
 namespace velmora::bench {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/recognition/speech_recognizer.h"
-#include "tests/platform/recognition/support/microphone_audio.h"
+#include "dictation/ports/speech_recognizer.h"
+#include "tests/speech/support/microphone_audio.h"
 
 namespace velmora::bench {
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "bench/speech/bench_dictation.h"
-#include "tests/platform/recognition/support/recordings.h"
-#include "tests/platform/recognition/support/word_error_rate.h"
+#include "tests/speech/support/recordings.h"
+#include "tests/speech/support/word_error_rate.h"
 
 namespace velmora::bench {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "bench/speech/variant_table.h"
-#include "tests/platform/recognition/support/recording_conditions.h"
+#include "tests/speech/support/recording_conditions.h"
 
 namespace velmora::bench {
 

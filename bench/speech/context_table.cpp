@@ -4,11 +4,11 @@
 #include <chrono>
 #include <cstdio>
 
-#include "platform/recognition/transcript_words.h"
-#include "tests/platform/recognition/support/neural_decoding.h"
-#include "tests/platform/recognition/support/paragraphs.h"
-#include "tests/platform/recognition/support/recording_conditions.h"
-#include "tests/platform/recognition/support/word_error_rate.h"
+#include "speech/text/transcript_words.h"
+#include "tests/speech/support/neural_decoding.h"
+#include "tests/speech/support/paragraphs.h"
+#include "tests/speech/support/recording_conditions.h"
+#include "tests/speech/support/word_error_rate.h"
 
 namespace velmora::bench {
 

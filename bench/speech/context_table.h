@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/neural/neural_model_files.h"
-#include "platform/neural/neural_settings.h"
+#include "speech/moonshine/neural_model_files.h"
+#include "speech/streaming/neural_settings.h"
 
 namespace velmora::bench {
 

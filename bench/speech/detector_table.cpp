@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/neural/silero_voice_detector.h"
-#include "platform/neural/streaming_transcriber.h"
-#include "tests/platform/recognition/support/recording_conditions.h"
+#include "speech/streaming/silero_voice_detector.h"
+#include "speech/streaming/streaming_transcriber.h"
+#include "tests/speech/support/recording_conditions.h"
 
 namespace velmora::bench {
 

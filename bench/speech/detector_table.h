@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/neural/neural_model_files.h"
+#include "speech/moonshine/neural_model_files.h"
 
 namespace velmora::bench {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "tests/platform/recognition/support/recordings.h"
+#include "tests/speech/support/recordings.h"
 
 namespace velmora::bench {
 

@@ -1,7 +1,7 @@
 #include "bench/speech/engine_variants.h"
 
-#include "platform/neural/neural_recognition.h"
-#include "platform/pocketsphinx/pocketsphinx_recognition.h"
+#include "speech/moonshine/neural_recognition.h"
+#include "speech/pocketsphinx/pocketsphinx_recognition.h"
 
 namespace velmora::bench {
 namespace {

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "bench/speech/variant_table.h"
-#include "platform/neural/neural_model_files.h"
-#include "platform/pocketsphinx/pocketsphinx_model_files.h"
+#include "speech/moonshine/neural_model_files.h"
+#include "speech/pocketsphinx/pocketsphinx_model_files.h"
 
 namespace velmora::bench {
 

@@ -24,13 +24,13 @@
 #include "bench/speech/engine_program.h"
 #include "bench/speech/engine_variants.h"
 #include "bench/speech/variant_table.h"
-#include "platform/recognition/library_messages.h"
-#include "platform/speech_service/model_locator.h"
 #include "platform/system/xdg_data_directories.h"
-#include "tests/platform/recognition/support/audio_feeder.h"
-#include "tests/platform/recognition/support/microphone_audio.h"
-#include "tests/platform/recognition/support/recordings.h"
-#include "tests/platform/recognition/support/word_error_rate.h"
+#include "speech/engine_choice/model_locator.h"
+#include "speech/engine_kit/library_messages.h"
+#include "tests/speech/support/audio_feeder.h"
+#include "tests/speech/support/microphone_audio.h"
+#include "tests/speech/support/recordings.h"
+#include "tests/speech/support/word_error_rate.h"
 
 namespace velmora::bench {
 namespace {

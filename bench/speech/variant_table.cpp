@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "bench/speech/bench_dictation.h"
-#include "tests/platform/recognition/support/microphone_audio.h"
-#include "tests/platform/recognition/support/recordings.h"
-#include "tests/platform/recognition/support/word_error_rate.h"
+#include "tests/speech/support/microphone_audio.h"
+#include "tests/speech/support/recordings.h"
+#include "tests/speech/support/word_error_rate.h"
 
 namespace velmora::bench {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/recognition/speech_recognizer.h"
-#include "tests/platform/recognition/support/audio_feeder.h"
+#include "dictation/ports/speech_recognizer.h"
+#include "tests/speech/support/audio_feeder.h"
 
 namespace velmora::bench {
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "dictation/ports/permissions.h"
 #include "platform/audio/pulse_connection.h"
-#include "platform/audio/permissions.h"
 
 namespace velmora {
 

@@ -6,11 +6,11 @@
 #include <memory>
 #include <optional>
 
+#include "dictation/ports/microphone.h"
 #include "platform/audio/capture_settings.h"
 #include "platform/audio/pulse_alarm.h"
 #include "platform/audio/pulse_connection.h"
 #include "platform/audio/pulse_source_lookup.h"
-#include "platform/audio/microphone.h"
 
 namespace velmora {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/audio/permissions.h"
+#include "dictation/ports/permissions.h"
 
 namespace velmora {
 

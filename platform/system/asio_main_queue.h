@@ -3,7 +3,7 @@
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
 
-#include "platform/system/main_queue.h"
+#include "dictation/ports/main_queue.h"
 
 namespace velmora {
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/system/unicode_text.h"
+#include "text/unicode_text.h"
 
 namespace velmora {
 namespace {

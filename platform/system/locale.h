@@ -1,14 +1,8 @@
 #pragma once
 
-#include <string>
+#include "dictation/ports/locale_identifier.h"
 
 namespace velmora {
-
-// A recognition locale: on this platform nothing more than its identifier,
-// which is reported by the probe and handed to the speech service unchanged.
-struct Locale {
-    std::string identifier;
-};
 
 // The user's current locale from the POSIX environment (LC_ALL, LC_MESSAGES,
 // LANG, first non-empty wins): "en_US.UTF-8@euro" gives "en_US". A machine

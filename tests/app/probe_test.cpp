@@ -4,7 +4,7 @@
 #include <csignal>
 #include <functional>
 
-#include "tests/platform/recognition/support/linked_model.h"
+#include "tests/speech/support/linked_model.h"
 #include "tests/support/named_case.h"
 #include "tests/support/tool_process.h"
 

@@ -190,6 +190,28 @@ INSTANTIATE_TEST_SUITE_P(
                 {lines::ready, lines::partial("one"), lines::partial("one two"), lines::partial("one two three"),
                  lines::partial("one two three four"), lines::final("one two three four")},
                 0},
+        // The pause is timed on the monotonic clock: a wall clock stepped
+        // during it neither withholds "silence" nor hastens it.
+        RunCase{"a_wall_clock_stepped_back_an_hour_in_the_pause_does_not_withhold_silence",
+                [](Scenario& s) {
+                    s.partial("hello");
+                    s.wait(1s);
+                    s.queue.stepWallClock(-1h);
+                    s.wait(1s);  // 2 s after the words
+                    s.finalResult("hello");
+                },
+                {lines::ready, lines::partial("hello"), lines::silence, lines::final("hello")},
+                0},
+        RunCase{"a_wall_clock_stepped_forward_an_hour_in_the_pause_does_not_hasten_silence",
+                [](Scenario& s) {
+                    s.partial("hello");
+                    s.wait(500ms);
+                    s.queue.stepWallClock(1h);
+                    s.wait(1s);  // 1.5 s after the words
+                    s.finalResult("hello");
+                },
+                {lines::ready, lines::partial("hello"), lines::final("hello")},
+                0},
         RunCase{"a_new_transcript_after_silence_allows_another",
                 [](Scenario& s) {
                     s.partial("hello");

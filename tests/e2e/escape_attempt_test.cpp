@@ -20,7 +20,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "tests/platform/recognition/support/recordings.h"
+#include "tests/speech/support/recordings.h"
 #include "tests/support/record_schema.h"
 #include "tests/support/sanitizer_build.h"
 #include "tests/support/tool_process.h"

@@ -21,11 +21,11 @@
 #include <thread>
 #include <tuple>
 
+#include "tests/speech/support/linked_model.h"
+#include "tests/speech/support/recordings.h"
+#include "tests/speech/support/word_error_rate.h"
 #include "tests/support/named_case.h"
 #include "tests/support/record_schema.h"
-#include "tests/platform/recognition/support/linked_model.h"
-#include "tests/platform/recognition/support/recordings.h"
-#include "tests/platform/recognition/support/word_error_rate.h"
 #include "tests/support/sanitizer_build.h"
 #include "tests/support/signal_masks.h"
 #include "tests/support/tool_process.h"

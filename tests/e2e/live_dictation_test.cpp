@@ -8,12 +8,12 @@
 #include <memory>
 #include <tuple>
 
+#include "tests/speech/support/recordings.h"
+#include "tests/speech/support/word_error_rate.h"
 #include "tests/support/named_case.h"
 #include "tests/support/record_schema.h"
-#include "tests/support/tool_process.h"
-#include "tests/platform/recognition/support/recordings.h"
-#include "tests/platform/recognition/support/word_error_rate.h"
 #include "tests/support/sanitizer_build.h"
+#include "tests/support/tool_process.h"
 #include "tests/support/virtual_microphone.h"
 
 namespace velmora::testing {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/pocketsphinx/feature_parameters.h"
+#include "speech/pocketsphinx/feature_parameters.h"
 #include "tests/fuzz/support/file_check_target.h"
 #include "tests/fuzz/support/refusal.h"
 

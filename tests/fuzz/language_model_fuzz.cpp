@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/pocketsphinx/language_model_file.h"
+#include "speech/pocketsphinx/language_model_file.h"
 #include "tests/fuzz/support/file_check_target.h"
 #include "tests/fuzz/support/refusal.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/system/locale.h"
-#include "platform/system/unicode_text.h"
+#include "text/unicode_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // The three variables' values are separated by NUL bytes, as in the

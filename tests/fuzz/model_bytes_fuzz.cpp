@@ -7,7 +7,7 @@
 #include <cstring>
 #include <span>
 
-#include "platform/pocketsphinx/model_bytes.h"
+#include "speech/pocketsphinx/model_bytes.h"
 #include "tests/fuzz/support/input_file.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/pocketsphinx/model_definition.h"
+#include "speech/pocketsphinx/model_definition.h"
 #include "tests/fuzz/support/file_check_target.h"
 #include "tests/fuzz/support/refusal.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/options.h"
-#include "platform/system/unicode_text.h"
+#include "text/unicode_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // Arguments are separated by NUL bytes, as in the process's own memory.

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/pocketsphinx/senone_dump.h"
+#include "speech/pocketsphinx/senone_dump.h"
 #include "tests/fuzz/support/input_file.h"
 #include "tests/fuzz/support/refusal.h"
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "platform/pocketsphinx/sphinx_parameter_file.h"
+#include "speech/pocketsphinx/sphinx_parameter_file.h"
 #include "tests/fuzz/support/input_file.h"
 #include "tests/fuzz/support/refusal.h"
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/neural/tokenizer_vocabulary.h"
+#include "speech/moonshine/tokenizer_vocabulary.h"
 #include "tests/fuzz/support/input_file.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/pocketsphinx/transcript.h"
-#include "platform/system/unicode_text.h"
+#include "speech/pocketsphinx/transcript.h"
+#include "text/unicode_text.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/system/unicode_text.h"
+#include "text/unicode_text.h"
 
 namespace {
 

@@ -93,8 +93,8 @@ Scenario::Scenario(FakeScript script, std::string localeIdentifier, DictationTim
     : script(std::move(script)) {
     dictation = std::make_shared<Dictation>(
         Locale{std::move(localeIdentifier)},
-        PlatformServices{queue, queue, speech, permissions,
-                         [this] { return makeFakeMicrophone(this->script, microphoneSink); }},
+        DictationPorts{queue, queue, speech, permissions,
+                       [this] { return makeFakeMicrophone(this->script, microphoneSink); }, output, process},
         timings);
 }
 

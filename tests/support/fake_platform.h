@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "dictation/dictation_timings.h"
-#include "platform/platform_services.h"
+#include "dictation/ports/dictation_ports.h"
+#include "platform/system/process_exit.h"
+#include "platform/system/standard_output_records.h"
 #include "tests/support/manual_queue.h"
 
 namespace velmora {
@@ -96,6 +98,9 @@ public:
     FakeSpeechService speech{script};
     FakePermissions permissions{script};
     std::shared_ptr<AudioSink> microphoneSink;  // set while the microphone runs
+    // The run's records and exit are the tool's own: tests read them as a host does.
+    StandardOutputRecords output;
+    ImmediateProcessExit process;
     std::shared_ptr<Dictation> dictation;
 };
 

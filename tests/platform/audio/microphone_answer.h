@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/audio/microphone.h"
+#include "dictation/ports/microphone.h"
 
 namespace velmora::testing {
 

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/audio/audio_format.h"
+#include "dictation/ports/audio_format.h"
 
 namespace velmora::testing {
 

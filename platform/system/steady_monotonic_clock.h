@@ -1,0 +1,12 @@
+#pragma once
+
+#include "dictation/ports/main_queue.h"
+
+namespace velmora {
+
+class SteadyMonotonicClock final : public MonotonicClock {
+public:
+    std::chrono::steady_clock::time_point now() override { return std::chrono::steady_clock::now(); }
+};
+
+}  // namespace velmora

@@ -1,0 +1,173 @@
+#include "speech/text/written_text.h"
+
+#include <utf8proc.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <optional>
+#include <vector>
+
+#include "text/unicode_text.h"
+
+namespace velmora {
+
+namespace {
+
+struct Decoded {
+    utf8proc_int32_t codepoint;
+    std::size_t length;  // in bytes
+};
+
+std::optional<Decoded> firstCodepoint(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    utf8proc_int32_t codepoint = 0;
+    const auto length = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
+                                         static_cast<utf8proc_ssize_t>(text.size()), &codepoint);
+    if (length <= 0) return std::nullopt;
+    return Decoded{codepoint, static_cast<std::size_t>(length)};
+}
+
+std::string encoded(utf8proc_int32_t codepoint) {
+    std::array<utf8proc_uint8_t, 4> bytes{};
+    const auto length = utf8proc_encode_char(codepoint, bytes.data());
+    return {reinterpret_cast<const char*>(bytes.data()), static_cast<std::size_t>(length)};
+}
+
+// Marks that close a clause or a sentence, as the model ends its text.
+bool isClosingMark(std::string_view text) {
+    for (std::string_view mark : {",", ".", ";", ":", "!", "?", "\u2026"}) {
+        if (text.starts_with(mark)) return true;
+    }
+    return false;
+}
+
+std::size_t closingMarkLength(std::string_view text) {
+    return text.starts_with("\u2026") ? std::string_view("\u2026").size() : 1;
+}
+
+// Whether `text` ends a sentence: its last mark, before any closing quote
+// or bracket, is a full stop, a question or exclamation mark or an ellipsis.
+bool endsSentence(std::string_view text) {
+    while (!text.empty() && (text.back() == '"' || text.back() == '\'' || text.back() == ')')) text.remove_suffix(1);
+    if (text.ends_with("\u2026")) return true;
+    return !text.empty() && (text.back() == '.' || text.back() == '!' || text.back() == '?');
+}
+
+bool endsWithMark(std::string_view text) {
+    if (text.empty()) return false;
+    const char last = text.back();
+    return last == ',' || last == ';' || last == ':' || endsSentence(text);
+}
+
+std::string_view firstWord(std::string_view text) {
+    const auto end = text.find_first_of(" ,.;:!?");
+    return text.substr(0, end);
+}
+
+// Whether the model wrote `word` capitalised mid-sentence somewhere in
+// `text`: after a space that follows no sentence end.
+bool capitalisedMidSentence(std::string_view text, std::string_view word) {
+    for (auto at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1)) {
+        const auto end = at + word.size();
+        const bool wholeWord = at > 0 && text[at - 1] == ' ' && (end == text.size() || !std::isalnum(static_cast<unsigned char>(text[end])));
+        if (wholeWord && !endsSentence(trimWhitespace(text.substr(0, at)))) return true;
+    }
+    return false;
+}
+
+// Whether the capital of `word` is one the model writes in mid-sentence too.
+bool keepsCapital(std::string_view word, std::string_view before, std::string_view after) {
+    if (word == "I" || word.starts_with("I'") || word.starts_with("I\u2019")) return true;
+    const auto first = firstCodepoint(word);
+    const auto second = first ? firstCodepoint(word.substr(first->length)) : std::nullopt;
+    if (second && utf8proc_isupper(second->codepoint)) return true;  // capitals throughout
+    return capitalisedMidSentence(before, word) || capitalisedMidSentence(after, word);
+}
+
+std::string withFirstLetter(std::string_view text, utf8proc_int32_t (*change)(utf8proc_int32_t)) {
+    const auto first = firstCodepoint(text);
+    if (!first) return std::string(text);
+    return encoded(change(first->codepoint)) + std::string(text.substr(first->length));
+}
+
+bool isMarkByte(char c) { return c == ',' || c == '.' || c == ';' || c == ':' || c == '!' || c == '?'; }
+
+// `word` with the run of marks at its end (an ellipsis apart) made one.
+std::string withOneMark(std::string_view word) {
+    auto runStart = word.size();
+    while (runStart > 0 && isMarkByte(word[runStart - 1])) --runStart;
+    const auto run = word.substr(runStart);
+    if (run.size() < 2 || run == "...") return std::string(word);
+    char mark = run.front();
+    for (const char strongest : {'.', '!', '?'}) {
+        if (run.find(strongest) != std::string_view::npos) mark = strongest;
+    }
+    return std::string(word.substr(0, runStart)) + mark;
+}
+
+bool onlyMarks(std::string_view word) {
+    if (word == "\u2026") return true;
+    for (const char c : word) {
+        if (!isMarkByte(c)) return false;
+    }
+    return !word.empty();
+}
+
+}  // namespace
+
+std::vector<std::string_view> writtenWords(std::string_view text) {
+    std::vector<std::string_view> words;
+    for (auto start = text.find_first_not_of(' '); start != std::string_view::npos;
+         start = text.find_first_not_of(' ', start)) {
+        const auto end = std::min(text.find(' ', start), text.size());
+        words.push_back(text.substr(start, end - start));
+        start = end;
+    }
+    return words;
+}
+
+std::string asWritten(std::string_view text) {
+    std::vector<std::string> words;
+    for (const auto word : writtenWords(text)) {
+        if (onlyMarks(word)) {
+            // Marks standing alone close the word before, unless it has its own.
+            if (!words.empty() && !endsWithMark(words.back())) words.back() = withOneMark(words.back() + std::string(word));
+            continue;
+        }
+        auto written = withOneMark(word);
+        const auto first = firstCodepoint(written);
+        if (!words.empty() && endsSentence(words.back()) && first && utf8proc_islower(first->codepoint)) {
+            written = withFirstLetter(written, utf8proc_toupper);
+        }
+        words.push_back(std::move(written));
+    }
+    return spaced(words);
+}
+
+std::string joinedWritten(std::string_view before, std::string_view after) {
+    before = trimWhitespace(before);
+    after = trimWhitespace(after);
+    std::string joined(before);
+    // Marks that open `after` belong to the end of `before`.
+    std::string_view marks;
+    while (!after.empty() && isClosingMark(after)) {
+        const auto length = closingMarkLength(after);
+        if (marks.empty()) marks = after.substr(0, length);
+        after = trimWhitespace(after.substr(length));
+    }
+    if (!joined.empty() && !marks.empty() && !endsWithMark(joined)) joined += marks;
+    if (after.empty()) return joined;
+    if (joined.empty()) return std::string(after);
+
+    const auto first = firstCodepoint(after);
+    std::string rest(after);
+    if (first && endsSentence(joined)) {
+        rest = withFirstLetter(after, utf8proc_toupper);
+    } else if (first && utf8proc_isupper(first->codepoint) && !keepsCapital(firstWord(after), joined, after)) {
+        rest = withFirstLetter(after, utf8proc_tolower);
+    }
+    return joined + ' ' + rest;
+}
+
+}  // namespace velmora

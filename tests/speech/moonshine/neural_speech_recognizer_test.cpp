@@ -1,0 +1,252 @@
+#include "speech/moonshine/neural_recognition.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "speech/moonshine/moonshine_decoder.h"
+#include "speech/streaming/silero_voice_detector.h"
+#include "tests/speech/support/audio_feeder.h"
+#include "tests/speech/support/microphone_audio.h"
+#include "tests/speech/support/recordings.h"
+#include "tests/speech/support/result_log.h"
+#include "tests/speech/support/word_error_rate.h"
+#include "tests/support/sanitizer_build.h"
+
+namespace velmora::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr auto generousTimeout = std::chrono::seconds(120);
+const fs::path englishModel = VELMORA_ENGLISH_MODEL;
+
+std::shared_ptr<RecognitionRequest> newRequest() {
+    auto request = std::make_shared<RecognitionRequest>();
+    request->setShouldReportPartialResults(true);
+    return request;
+}
+
+std::vector<ResultLog::Call> recognise(SpeechRecognizer& recognizer, const testing::MicrophoneAudio& audio,
+                                       double speed = testing::allAtOnce) {
+    auto request = newRequest();
+    ResultLog log;
+    auto task = recognizer.recognitionTask(request, log.handler());
+    testing::feed(*request, audio, speed);
+    request->endAudio();
+    EXPECT_TRUE(log.waitForEnd(generousTimeout));
+    task.reset();
+    return log.calls();
+}
+
+std::string finalText(const std::vector<ResultLog::Call>& calls) {
+    return !calls.empty() && calls.back().isFinal() ? calls.back().result->bestTranscription.formattedString : "";
+}
+
+void expectPartialsThenOneFinal(const std::vector<ResultLog::Call>& calls) {
+    ASSERT_FALSE(calls.empty());
+    EXPECT_TRUE(calls.back().isFinal()) << (calls.back().error ? calls.back().error->description : "");
+    for (std::size_t i = 0; i + 1 < calls.size(); ++i) EXPECT_TRUE(calls[i].isPartial()) << "call " << i;
+}
+
+testing::MicrophoneAudio withPause(const testing::Recording& recording, double pauseSeconds) {
+    auto audio = testing::asMicrophoneAudio(recording);
+    return testing::withSilence(std::move(audio), 0, static_cast<std::size_t>(pauseSeconds * audio.format.sampleRate));
+}
+
+// The recordings pocketsphinx scores 0.20 on at best. Moonshine writes
+// punctuation and capitals itself.
+TEST(NeuralSpeechRecognizer, TranscribesRecordedSpeechWithFewErrorsAndPunctuation) {
+    const auto recognizer = neuralRecognizer(neuralModelIn(englishModel));
+    ASSERT_TRUE(recognizer->isAvailable());
+    testing::WordErrors total;
+    std::size_t punctuated = 0;
+    const auto recordings = testing::transcribedRecordings();
+    for (const auto& recording : recordings) {
+        SCOPED_TRACE(recording.name);
+        const auto calls = recognise(*recognizer, withPause(recording, 1.0));
+        expectPartialsThenOneFinal(calls);
+        const auto text = finalText(calls);
+        std::cout << recording.name << ": " << text << '\n';
+        total += testing::wordErrors(recording.reference, text);
+        punctuated += text.find_first_of(".,?!") != std::string::npos;
+    }
+    std::cout << "combined WER " << total.rate() << " over " << total.referenceWords << " words\n";
+    EXPECT_LE(total.rate(), 0.10);
+    EXPECT_GE(punctuated, recordings.size() / 2);
+}
+
+// Two recordings with a pause between them, delivered as a microphone does:
+// words appear while the speech goes on, and the final joins both. Under a
+// sanitizer a decode takes longer than the speech it hears, so the audio
+// comes that much slower there.
+TEST(NeuralSpeechRecognizer, ReportsWordsWhileAudioFlowsAndJoinsUtterances) {
+    const auto recognizer = neuralRecognizer(neuralModelIn(englishModel));
+    auto first = withPause(testing::librivoxRecording(880), 1.5);
+    const auto second = withPause(testing::librivoxRecording(930), 1.0);
+    first.samples.insert(first.samples.end(), second.samples.begin(), second.samples.end());
+
+    const auto calls = recognise(*recognizer, first, 1.0 / testing::sanitizerSlowdown);
+    expectPartialsThenOneFinal(calls);
+    std::size_t partials = 0;
+    for (const auto& call : calls) partials += call.isPartial() && !call.isRevision();
+    EXPECT_GE(partials, 2u);
+    const auto text = finalText(calls);
+    EXPECT_LE(testing::wordErrors("he was not an ill disposed young man he might even have been made amiable himself",
+                                  text).errors,
+              2u)
+        << text;
+    EXPECT_EQ(text.find("  "), std::string::npos) << text;
+}
+
+TEST(NeuralSpeechRecognizer, AudioWithoutSpeechGivesAnEmptyFinalResult) {
+    const auto recognizer = neuralRecognizer(neuralModelIn(englishModel));
+    testing::MicrophoneAudio quiet{std::vector<float>(48000 * 2 * 3, 0.0f), {48000, 2}};
+    const auto calls = recognise(*recognizer, quiet);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_TRUE(calls[0].isFinal());
+    EXPECT_EQ(finalText(calls), "");
+}
+
+// Settings out of their range never reach the engine: the task ends in one
+// error that names the field.
+TEST(NeuralSpeechRecognizer, SettingsOutOfRangeEndInOneError) {
+    NeuralSettings settings;
+    settings.runtime.threads = 0;
+    const auto recognizer = neuralRecognizer(neuralModelIn(englishModel), settings);
+    testing::MicrophoneAudio quiet{std::vector<float>(48000 * 2, 0.0f), {48000, 2}};
+    const auto calls = recognise(*recognizer, quiet);
+    ASSERT_EQ(calls.size(), 1u);
+    ASSERT_TRUE(calls[0].error);
+    EXPECT_NE(calls[0].error->description.find("threads"), std::string::npos) << calls[0].error->description;
+}
+
+// A copy of the English model in a folder of its own, one file damaged.
+class DamagedModel {
+public:
+    DamagedModel() {
+        char pattern[] = "/tmp/velmora-neural-model-XXXXXX";
+        folder_ = ::mkdtemp(pattern);
+        for (const auto& entry : fs::directory_iterator(englishModel)) {
+            fs::create_symlink(fs::canonical(entry.path()), folder_ / entry.path().filename());
+        }
+    }
+    ~DamagedModel() { fs::remove_all(folder_); }
+    DamagedModel(const DamagedModel&) = delete;
+    DamagedModel& operator=(const DamagedModel&) = delete;
+
+    NeuralModelFiles files() const { return neuralModelIn(folder_); }
+    fs::path file(const char* name) const { return folder_ / name; }
+    // Replaces a file with the first `bytes` of `source`.
+    void replace(const char* name, const fs::path& source, std::uintmax_t bytes) const {
+        fs::remove(file(name));
+        std::ifstream in(fs::canonical(source), std::ios::binary);
+        std::ofstream out(file(name), std::ios::binary);
+        std::vector<char> buffer(bytes);
+        in.read(buffer.data(), static_cast<std::streamsize>(bytes));
+        out.write(buffer.data(), in.gcount());
+    }
+
+private:
+    fs::path folder_;
+};
+
+struct Damage {
+    const char* name;
+    std::function<void(const DamagedModel&)> apply;
+    bool available;
+};
+
+class DamagedModels : public ::testing::TestWithParam<Damage> {};
+
+// Nothing the engine prints may reach stderr, and the task ends with one error.
+TEST_P(DamagedModels, EndInOneErrorWithNothingOnStderr) {
+    const DamagedModel model;
+    GetParam().apply(model);
+    const auto recognizer = neuralRecognizer(model.files());
+    EXPECT_EQ(recognizer->isAvailable(), GetParam().available);
+
+    char path[] = "/tmp/velmora-neural-stderr-XXXXXX";
+    const int capture = ::mkstemp(path);
+    ASSERT_GE(capture, 0);
+    const int savedErr = ::dup(2);
+    ::dup2(capture, 2);
+    const auto calls = recognise(*recognizer, testing::asMicrophoneAudio(testing::librivoxRecording(880)));
+    std::fflush(stderr);
+    ::dup2(savedErr, 2);
+    ::close(savedErr);
+    struct stat written {};
+    ::fstat(capture, &written);
+    ::close(capture);
+    ::unlink(path);
+
+    EXPECT_EQ(written.st_size, 0);
+    ASSERT_EQ(calls.size(), 1u);
+    ASSERT_TRUE(calls[0].error);
+    std::cout << calls[0].error->description << '\n';
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedModels,
+    ::testing::Values(
+        Damage{"MissingDecoder", [](const DamagedModel& m) { fs::remove(m.file("decoder_model_merged.ort")); }, false},
+        Damage{"TruncatedEncoder",
+               [](const DamagedModel& m) { m.replace("encoder_model.ort", englishModel / "encoder_model.ort", 5'000'000); },
+               true},
+        Damage{"DecoderNotInItsFormat",
+               [](const DamagedModel& m) { m.replace("decoder_model_merged.ort", englishModel / "tokenizer.bin", 200'000); },
+               true},
+        // Both load, as each other: only decoding shows they do not fit.
+        Damage{"EncoderAndDecoderSwapped",
+               [](const DamagedModel& m) {
+                   fs::remove(m.file("encoder_model.ort"));
+                   fs::remove(m.file("decoder_model_merged.ort"));
+                   fs::create_symlink(fs::canonical(englishModel / "decoder_model_merged.ort"), m.file("encoder_model.ort"));
+                   fs::create_symlink(fs::canonical(englishModel / "encoder_model.ort"), m.file("decoder_model_merged.ort"));
+               },
+               true},
+        Damage{"TokenizerCutShort",
+               [](const DamagedModel& m) { m.replace("tokenizer.bin", englishModel / "tokenizer.bin", 100'001); },
+               true},
+        Damage{"VoiceActivityModelDamaged",
+               [](const DamagedModel& m) { m.replace("voice_activity.onnx", englishModel / "encoder_model.ort", 300'000); },
+               true},
+        Damage{"DecoderIsAFifo",
+               [](const DamagedModel& m) {
+                   fs::remove(m.file("decoder_model_merged.ort"));
+                   ::mkfifo(m.file("decoder_model_merged.ort").c_str(), 0600);
+               },
+               false},
+        Damage{"HugeSparseEncoder",
+               [](const DamagedModel& m) {
+                   fs::remove(m.file("encoder_model.ort"));
+                   m.replace("encoder_model.ort", englishModel / "encoder_model.ort", 1'000'000);
+                   fs::resize_file(m.file("encoder_model.ort"), std::uintmax_t{2} << 30);
+               },
+               false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The tokenizer and the voice detector's model are read through the
+// descriptors their check opened: both replaced by garbage after the check
+// change nothing. (ONNX Runtime takes the encoder and decoder by name.)
+TEST(CheckedNeuralModel, LoadsTheTokenizerAndDetectorItsCheckOpened) {
+    const DamagedModel model;
+    const auto opened = openNeuralModel(model.files());
+    ASSERT_FALSE(opened.fault());
+    model.replace("tokenizer.bin", englishModel / "encoder_model.ort", 300'000);
+    model.replace("voice_activity.onnx", englishModel / "tokenizer.bin", 300'000);
+
+    const NeuralSettings settings;
+    const auto decoder = MoonshineDecoder::load(opened, settings.runtime);
+    EXPECT_TRUE(decoder.part) << decoder.error;
+    const auto detector = SileroVoiceDetector::load(opened.voiceActivity, settings.detector, settings.runtime,
+                                                    settings.transcriber.longestUtteranceSeconds);
+    EXPECT_TRUE(detector.part) << detector.error;
+}
+
+}  // namespace
+}  // namespace velmora::testing

@@ -1,0 +1,126 @@
+#include "speech/recognition/recognition_worker.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/speech/support/result_log.h"
+
+namespace velmora::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Decode {
+    std::string text;
+    bool isRevision = false;
+};
+
+struct Delivered {
+    std::string text;
+    bool isRevision;
+    bool hasNewWords;
+
+    bool operator==(const Delivered&) const = default;
+    friend void PrintTo(const Delivered& d, std::ostream* out) {
+        *out << '"' << d.text << '"' << (d.isRevision ? " revision" : "") << (d.hasNewWords ? " new words" : "");
+    }
+};
+
+// Runs `decodes` through a task's context as an engine reports them, then
+// ends with a final result, and returns the partial results delivered.
+std::vector<Delivered> partialsDelivered(const std::vector<Decode>& decodes) {
+    auto request = std::make_shared<RecognitionRequest>();
+    request->setShouldReportPartialResults(true);
+    ResultLog log;
+    {
+        // No agreement time: a word shows once two decodes in a row agree on it.
+        WorkerRecognitionTask task(
+            request, log.handler(),
+            [&decodes](RecognitionContext& context) {
+                for (const auto& decode : decodes) context.reportPartial(decode.text, decode.isRevision);
+                context.deliver(RecognitionResult{{"end"}, true}, std::nullopt);
+            },
+            PartialStabilizerSettings{.agreementSeconds = 0});
+        EXPECT_TRUE(log.waitForEnd(10s));
+    }
+    std::vector<Delivered> delivered;
+    for (const auto& call : log.calls()) {
+        if (call.isPartial()) {
+            delivered.push_back({call.result->bestTranscription.formattedString, call.result->isRevision,
+                                 call.result->hasNewWords});
+        }
+    }
+    return delivered;
+}
+
+// Decodes come far more often than the words change: only what a reader sees
+// change crosses to the receiver, which is told whether it is new speech.
+TEST(RecognitionContext, DeliversOnlyChangesAndSaysWhetherTheyBringNewWords) {
+    const auto delivered = partialsDelivered({
+        {""},                           // nothing heard yet
+        {"hello"},                      // the first word
+        {"hello"},                      // the same again
+        {"Hello."},                     // the same word, written otherwise
+        {"Hello. World"},               // a new word
+        {"Hello, world.", true},        // the ended speech decoded again
+        {"Hello, world.", true},        // and again, the same
+        {"Hello, world. Again", false},  // speech goes on
+    });
+    EXPECT_EQ(delivered, (std::vector<Delivered>{
+                             {"hello", false, true},
+                             {"Hello.", false, false},
+                             {"Hello. World", false, true},
+                             {"Hello, world.", true, false},
+                             {"Hello, world. Again", false, true},
+                         }));
+}
+
+// An engine that knows when its words' speech was heard says so with them;
+// a revision that knows it is delivered even when what a reader sees stays.
+TEST(RecognitionContext, SaysHowLongAgoTheSpeechWasHeardWhereTheEngineKnows) {
+    auto request = std::make_shared<RecognitionRequest>();
+    request->setShouldReportPartialResults(true);
+    ResultLog log;
+    {
+        WorkerRecognitionTask task(
+            request, log.handler(),
+            [](RecognitionContext& context) {
+                context.reportPartial("hello", false, 0.75);
+                context.reportPartial("hello world", false);
+                context.reportPartial("hello world", false, 0.5);  // the same again: nothing
+                context.reportPartial("hello world", true, 0.6);   // ended, where it was heard
+                context.reportPartial("hello world", true);        // ended, and nothing known: nothing
+                context.deliver(RecognitionResult{{"hello world"}, true}, std::nullopt);
+            },
+            PartialStabilizerSettings{.agreementSeconds = 0});
+        EXPECT_TRUE(log.waitForEnd(10s));
+    }
+    const auto calls = log.calls();
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[0].result->heardSecondsAgo, 0.75);
+    EXPECT_EQ(calls[1].result->heardSecondsAgo, std::nullopt);
+    EXPECT_TRUE(calls[2].result->isRevision);
+    EXPECT_FALSE(calls[2].result->hasNewWords);
+    EXPECT_EQ(calls[2].result->heardSecondsAgo, 0.6);
+}
+
+TEST(RecognitionContext, DeliversNoPartialsWhenTheRequestWantsNone) {
+    auto request = std::make_shared<RecognitionRequest>();
+    ResultLog log;
+    {
+        WorkerRecognitionTask task(request, log.handler(), [](RecognitionContext& context) {
+            context.reportPartial("hello", false);
+            context.deliver(RecognitionResult{{"hello"}, true}, std::nullopt);
+        });
+        EXPECT_TRUE(log.waitForEnd(10s));
+    }
+    const auto calls = log.calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_TRUE(calls[0].isFinal());
+}
+
+}  // namespace
+}  // namespace velmora::testing

@@ -1,0 +1,103 @@
+// The neural engine's streamed transcript against what its model writes when
+// it hears the whole recording at once, on speech with the pauses people
+// make while they think; and no words from audio that holds no speech.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <numbers>
+
+#include "speech/moonshine/neural_model_files.h"
+#include "tests/speech/support/neural_decoding.h"
+#include "tests/speech/support/paragraphs.h"
+#include "tests/speech/support/word_error_rate.h"
+#include "tests/support/named_case.h"
+
+namespace velmora::testing {
+namespace {
+
+NeuralDecoding& decoding() {
+    static NeuralDecoding decoding(neuralModelIn(VELMORA_ENGLISH_MODEL), NeuralSettings{});
+    return decoding;
+}
+
+class StreamedParagraph : public ::testing::TestWithParam<Paragraph> {};
+
+TEST_P(StreamedParagraph, HasAtMostOneWordErrorMoreThanOneDecodeOfTheWholeRecording) {
+    const auto& paragraph = GetParam();
+    ASSERT_FALSE(paragraph.samples.empty()) << "sox could not read " << paragraph.name;
+    ASSERT_TRUE(decoding().loaded());
+    const auto whole = decoding().whole(paragraph.samples);
+    const auto streamed = decoding().streamed(paragraph.samples);
+    const auto wholeErrors = wordErrors(paragraph.reference, whole);
+    const auto streamedErrors = wordErrors(paragraph.reference, streamed);
+    std::cout << paragraph.name << ": whole " << wholeErrors.errors << " errors: " << whole << "\n"
+              << paragraph.name << ": streamed " << streamedErrors.errors << " errors: " << streamed << "\n";
+    EXPECT_LE(streamedErrors.errors, wholeErrors.errors + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paragraphs, StreamedParagraph, ::testing::ValuesIn(paragraphs()), caseName);
+
+constexpr double rate = 16000;
+
+// What sox synthesises (repeatably: fixed seeds), 16 kHz mono floats.
+std::vector<float> synthesised(const std::string& effects) {
+    FILE* pipe = popen(("sox -R -q -n -r 16000 -c 1 -t raw -e floating-point -b 32 - " + effects + " 2>/dev/null").c_str(),
+                       "r");
+    std::vector<float> samples;
+    if (pipe == nullptr) return samples;
+    float block[4096];
+    for (std::size_t count; (count = std::fread(block, sizeof(float), std::size(block), pipe)) > 0;) {
+        samples.insert(samples.end(), block, block + count);
+    }
+    if (pclose(pipe) != 0) samples.clear();
+    return samples;
+}
+
+// A tune: notes of a scale with their overtones, each struck and fading,
+// over a held chord.
+std::vector<float> music(double seconds) {
+    std::vector<float> samples(std::size_t(seconds * rate), 0.0f);
+    constexpr double noteSeconds = 0.35;
+    const double scale[] = {261.6, 293.7, 329.6, 392.0, 440.0, 392.0, 329.6, 293.7};
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const double t = i / rate;
+        const auto note = static_cast<std::size_t>(t / noteSeconds);
+        const double sinceStruck = t - note * noteSeconds;
+        const double pitch = scale[note % std::size(scale)];
+        double sample = 0;
+        for (int overtone = 1; overtone <= 4; ++overtone) {
+            sample += std::sin(2 * std::numbers::pi * pitch * overtone * t) / overtone;
+        }
+        sample *= 0.15 * std::exp(-4 * sinceStruck);
+        for (const double chord : {130.8, 164.8, 196.0}) sample += 0.04 * std::sin(2 * std::numbers::pi * chord * t);
+        samples[i] = static_cast<float>(sample);
+    }
+    return samples;
+}
+
+struct NoiseCase : NamedCase {
+    std::vector<float> samples;
+};
+
+class AudioWithoutSpeech : public ::testing::TestWithParam<NoiseCase> {};
+
+TEST_P(AudioWithoutSpeech, GivesNoWords) {
+    ASSERT_FALSE(GetParam().samples.empty()) << "sox could not make " << GetParam().name;
+    ASSERT_TRUE(decoding().loaded());
+    EXPECT_EQ(decoding().streamed(GetParam().samples), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sounds, AudioWithoutSpeech,
+    ::testing::Values(NoiseCase{"silence", std::vector<float>(std::size_t(10 * rate), 0.0f)},
+                      NoiseCase{"white", synthesised("synth 10 whitenoise vol 0.2")},
+                      NoiseCase{"pink", synthesised("synth 10 pinknoise vol 0.3")},
+                      // Mains hum: 50 Hz and its overtones.
+                      NoiseCase{"hum", synthesised("synth 10 sine 50 sine 100 sine 150 remix 1-3 vol 0.2")},
+                      NoiseCase{"music", music(10)}),
+    caseName);
+
+}  // namespace
+}  // namespace velmora::testing

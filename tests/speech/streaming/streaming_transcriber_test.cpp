@@ -1,0 +1,284 @@
+#include "speech/streaming/streaming_transcriber.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "speech/recognition/engine_audio.h"
+#include "tests/speech/streaming/scripted_detector.h"
+#include "tests/support/named_case.h"
+
+namespace velmora::testing {
+namespace {
+
+// A decoder whose text says which audio it was given: how many speech
+// samples, in tenths of a second ("w3" for 0.3 s). Each decode takes
+// `decodeSeconds` on the virtual clock. With `loopsOnTrailingSilence`, audio
+// that ends in 0.4 s of digital silence sets it writing one word over and over.
+class ScriptedDecoder final : public SegmentDecoder {
+public:
+    explicit ScriptedDecoder(double& clock) : clock_(clock) {}
+
+    std::optional<std::string> decode(std::span<const float> samples) override {
+        clock_ += decodeSeconds;
+        lengths.push_back(samples.size());
+        if (fails) return std::nullopt;
+        std::size_t speech = 0;
+        for (const float sample : samples) speech += sample != 0;
+        const auto text = "w" + std::to_string(speech * 10 / engineSampleRate);
+        const auto tail = samples.last(std::min(samples.size(), std::size_t(at(0.4))));
+        const bool silentTail = std::all_of(tail.begin(), tail.end(), [](float sample) { return sample == 0; });
+        return loopsOnTrailingSilence && silentTail ? text + " w w w w w w" : text;
+    }
+
+    double decodeSeconds = 0.01;
+    bool fails = false;
+    bool loopsOnTrailingSilence = false;
+    std::vector<std::size_t> lengths;  // of every decode, in samples
+
+private:
+    double& clock_;
+};
+
+struct Report {
+    std::string transcript;
+    bool isRevision;
+    double heardSecondsAgo;
+    double takenSeconds;  // the audio taken when the report came
+};
+
+class StreamingTranscriberTest : public ::testing::Test {
+protected:
+    StreamingTranscriberTest() {
+        settings.partialCadenceSeconds = 0.5;
+        settings.marginSeconds = 0.2;
+        settings.onsetLookbackSeconds = 0.6;
+        settings.closingSilenceSeconds = 0.5;
+    }
+
+    StreamingTranscriber& transcriber() {
+        if (!transcriber_) {
+            transcriber_.emplace(decoder, detector, settings, [this] { return clock; },
+                                 [this](const std::string& text, bool isRevision, double heardSecondsAgo) {
+                                     const double taken = double(detector.given()) / engineSampleRate;
+                                     reports.push_back({text, isRevision, heardSecondsAgo, taken});
+                                     return true;
+                                 });
+        }
+        return *transcriber_;
+    }
+
+    // Feeds `seconds` of speech (or silence) as a microphone would, 0.1 s at
+    // a time, the clock running with the audio; asks for a partial result
+    // after each piece, as the task does when no backlog waits.
+    void play(double seconds, bool speech) {
+        const std::vector<float> piece(at(0.1), speech ? 1.0f : 0.0f);
+        for (int i = 0; i < static_cast<int>(seconds * 10 + 0.5); ++i) {
+            clock += 0.1;
+            ASSERT_TRUE(transcriber().process(piece));
+            ASSERT_TRUE(transcriber().decodeOpenUtteranceIfDue());
+        }
+    }
+
+    double clock = 0;
+    TranscriberSettings settings;
+    ScriptedDetector detector{0.5};
+    ScriptedDecoder decoder{clock};
+    std::vector<Report> reports;
+
+private:
+    std::optional<StreamingTranscriber> transcriber_;
+};
+
+TEST_F(StreamingTranscriberTest, OpenUtteranceIsDecodedAgainAtTheCadenceWithAllItsAudio) {
+    play(0.5, false);
+    play(3.0, true);
+    // The first decode as soon as speech is heard, then every 0.5 s of audio.
+    ASSERT_EQ(decoder.lengths.size(), 6u);
+    for (std::size_t i = 1; i < decoder.lengths.size(); ++i) {
+        EXPECT_EQ(decoder.lengths[i] - decoder.lengths[i - 1], at(0.5));
+    }
+    EXPECT_EQ(reports.back().transcript, "w26");  // decoded 2.6 s into the speech
+    for (const auto& report : reports) EXPECT_FALSE(report.isRevision);
+}
+
+TEST_F(StreamingTranscriberTest, SlowDecodesAreSpacedSoTheyTakeAtMostTheirShareOfTime) {
+    settings.partialDecodeShare = 0.4;
+    decoder.decodeSeconds = 0.8;  // far slower than the cadence
+    play(0.5, false);
+    play(6.0, true);
+    // Each decode waits 0.8 / 0.4 = 2 s of audio after the last, and hears
+    // all the audio up to its start: the decodes that fell due meanwhile are
+    // not made.
+    ASSERT_EQ(decoder.lengths.size(), 3u);
+    EXPECT_EQ(decoder.lengths[1] - decoder.lengths[0], at(2.0));
+    EXPECT_EQ(decoder.lengths[2] - decoder.lengths[1], at(2.0));
+}
+
+TEST_F(StreamingTranscriberTest, APauseDecodesTheUtteranceWithTheSpeechBeforeIt) {
+    play(0.5, false);
+    play(1.0, true);
+    play(1.0, false);
+    EXPECT_EQ(transcriber().transcript(), "w10");
+    play(2.0, true);
+    EXPECT_EQ(transcriber().transcript(), "w10 w16");  // the open utterance's last partial after the context
+    play(1.0, false);
+    // Both utterances with their margins, spliced without the pause between
+    // them, then the closing silence: their words replace those of the first
+    // as a revision.
+    EXPECT_EQ(decoder.lengths.back(), at(1.4 + 2.4 + 0.5));
+    EXPECT_EQ(transcriber().transcript(), "w30");
+    EXPECT_TRUE(reports.back().isRevision);
+}
+
+// The pause is timed from the speech: a partial decode's words were heard
+// up to the end of its audio, and an ended utterance's up to where the
+// detector heard its speech end, not where its margin or the pause ends;
+// the time a decode takes counts too, as the audio after it comes meanwhile.
+TEST_F(StreamingTranscriberTest, ReportsSayHowLongAgoTheirSpeechWasHeard) {
+    decoder.decodeSeconds = 0.2;
+    settings.partialDecodeShare = 1;
+    play(0.5, false);
+    play(1.2, true);
+    ASSERT_FALSE(reports.empty());
+    const auto partial = reports.back();
+    EXPECT_FALSE(partial.isRevision);
+    // Decoded 1.1 s into the speech, the newest audio then.
+    EXPECT_NEAR(partial.takenSeconds, 1.6, 1e-9);
+    EXPECT_NEAR(partial.heardSecondsAgo, 0.2, 1e-9);
+    play(1.0, false);
+    const auto revision = reports.back();
+    EXPECT_TRUE(revision.isRevision);
+    EXPECT_NEAR(revision.takenSeconds - revision.heardSecondsAgo, 1.7 - 0.2, 1e-9);
+}
+
+// The detector ends speech at its last voiced sound; a consonant fading after
+// it (20 dB down, too faint for the detector) is still the speaker's.
+TEST_F(StreamingTranscriberTest, AnEndedUtteranceIsHeardUntilItsVoiceFades) {
+    play(0.5, false);
+    play(1.0, true);
+    ASSERT_TRUE(transcriber().process(std::vector<float>(at(0.2), 0.1f)));
+    play(1.0, false);
+    ASSERT_FALSE(reports.empty());
+    const auto revision = reports.back();
+    EXPECT_TRUE(revision.isRevision);
+    EXPECT_NEAR(revision.takenSeconds - revision.heardSecondsAgo, 1.7 - decoder.decodeSeconds, 1e-9);
+}
+
+// A model can fall into a loop over the closing silence where it would not
+// without it: the decode without it stands then.
+TEST_F(StreamingTranscriberTest, AClosingSilenceThatSetsTheModelLoopingIsLeftOut) {
+    decoder.loopsOnTrailingSilence = true;
+    play(0.5, false);
+    play(1.0, true);
+    play(1.0, false);
+    ASSERT_GE(decoder.lengths.size(), 2u);
+    EXPECT_EQ(decoder.lengths[decoder.lengths.size() - 2], at(1.4 + 0.5));
+    EXPECT_EQ(decoder.lengths.back(), at(1.4));
+    EXPECT_EQ(transcriber().transcript(), "w10");
+}
+
+TEST_F(StreamingTranscriberTest, AContextThatWouldGrowPastItsLimitIsFinishedAndANewOneBegins) {
+    settings.contextSeconds = 4.0;
+    play(0.5, false);
+    for (int i = 0; i < 4; ++i) {
+        play(1.0, true);
+        play(1.0, false);
+    }
+    // Each utterance is 1.4 s with its margins: two fit, a third would not.
+    EXPECT_EQ(transcriber().transcript(), "w20 w20");
+    for (const auto length : decoder.lengths) EXPECT_LE(length, at(4.0));
+    ASSERT_TRUE(transcriber().finish());
+    EXPECT_EQ(transcriber().transcript(), "w20 w20");
+}
+
+TEST_F(StreamingTranscriberTest, AtTheStopTheOpenUtteranceIsDecodedWithTheContext) {
+    play(0.5, false);
+    play(1.0, true);
+    play(1.0, false);
+    play(1.0, true);  // decoded 0.9 s into it: the stop comes right after a decode
+    const auto decodes = decoder.lengths.size();
+    ASSERT_TRUE(transcriber().finish());
+    ASSERT_EQ(decoder.lengths.size(), decodes + 1);
+    EXPECT_EQ(transcriber().transcript(), "w20");
+    EXPECT_TRUE(reports.back().isRevision);
+}
+
+TEST_F(StreamingTranscriberTest, EndedUtteranceIsDecodedWithItsMarginsWhenPartialsMissedSomeOfIt) {
+    settings.partialCadenceSeconds = 10;  // one partial at the onset, then none
+    play(0.5, false);
+    play(1.0, true);
+    play(1.0, false);
+    // The decode at the end heard the whole speech and 0.2 s on either side,
+    // then the closing silence; its words revise those of the partial result.
+    EXPECT_EQ(decoder.lengths.back(), at(1.4 + 0.5));
+    EXPECT_EQ(transcriber().transcript(), "w10");
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_FALSE(reports[0].isRevision);
+    EXPECT_TRUE(reports[1].isRevision);
+}
+
+struct StopCase : NamedCase {
+    double speechAfterLastDecode;  // seconds of speech between the last partial decode and the stop
+    bool decodesAtStop;
+};
+
+class StopDuringSpeech : public StreamingTranscriberTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(StopDuringSpeech, DecodesTheOpenUtteranceOnceMoreOnlyWhenItsLastDecodeIsStale) {
+    settings.partialCadenceSeconds = 1.0;
+    play(0.5, false);
+    play(1.1 + GetParam().speechAfterLastDecode, true);  // decodes 0.1 s into the speech and 1 s later
+    const auto decodes = decoder.lengths.size();
+    ASSERT_TRUE(transcriber().finish());
+    EXPECT_EQ(decoder.lengths.size() - decodes, GetParam().decodesAtStop ? 1u : 0u);
+    EXPECT_EQ(transcriber().transcript(),
+              "w" + std::to_string(static_cast<int>((1.1 + GetParam().speechAfterLastDecode) * 10 + 0.5)));
+    // Ended, the utterance is reported as a revision even when its words stay.
+    ASSERT_FALSE(reports.empty());
+    EXPECT_TRUE(reports.back().isRevision);
+    EXPECT_EQ(reports.back().transcript, transcriber().transcript());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StopDuringSpeech,
+                         ::testing::Values(StopCase{"RightAfterADecode", 0.0, false},
+                                           StopCase{"WordsSinceTheLastDecode", 0.4, true}),
+                         caseName);
+
+TEST_F(StreamingTranscriberTest, SpeechWithoutAPauseIsCutAtItsQuietestPoint) {
+    settings.longestUtteranceSeconds = 5;
+    settings.cutSearchSeconds = 2;
+    play(0.5, false);
+    play(3.5, true);
+    // A dip too short for the detector, 3.5 s into the speech.
+    const std::vector<float> dip(at(0.2), 0.0f);
+    ASSERT_TRUE(transcriber().process(dip));
+    play(3.0, true);
+    // The first utterance ends in the dip, the rest opens the next; at the
+    // stop both are decoded together.
+    ASSERT_GE(decoder.lengths.size(), 1u);
+    EXPECT_EQ(transcriber().transcript().substr(0, 4), "w35 ");
+    ASSERT_TRUE(transcriber().finish());
+    EXPECT_EQ(transcriber().transcript(), "w65");
+}
+
+TEST_F(StreamingTranscriberTest, DecoderFailureStopsTheWork) {
+    decoder.fails = true;
+    play(0.5, false);
+    const std::vector<float> speech(at(0.5), 1.0f);
+    ASSERT_TRUE(transcriber().process(speech));
+    EXPECT_FALSE(transcriber().decodeOpenUtteranceIfDue());
+    EXPECT_TRUE(transcriber().decoderFailed());
+}
+
+TEST_F(StreamingTranscriberTest, SilenceAloneDecodesNothing) {
+    play(5.0, false);
+    ASSERT_TRUE(transcriber().finish());
+    EXPECT_TRUE(decoder.lengths.empty());
+    EXPECT_EQ(transcriber().transcript(), "");
+    EXPECT_TRUE(reports.empty());
+}
+
+}  // namespace
+}  // namespace velmora::testing

@@ -1,0 +1,77 @@
+#include "speech/text/written_text.h"
+
+#include <gtest/gtest.h>
+
+namespace velmora::testing {
+namespace {
+
+struct Join {
+    const char* before;
+    const char* after;
+    const char* joined;
+
+    friend void PrintTo(const Join& join, std::ostream* out) { *out << '"' << join.before << "\" + \"" << join.after << '"'; }
+};
+
+class WrittenJoin : public ::testing::TestWithParam<Join> {};
+
+TEST_P(WrittenJoin, ReadsAsOneText) {
+    EXPECT_EQ(joinedWritten(GetParam().before, GetParam().after), GetParam().joined);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Joins, WrittenJoin,
+    ::testing::Values(
+        // Either side empty: the other as it is, without spaces at its ends.
+        Join{"", "Hello there.", "Hello there."}, Join{" Hello there. ", "", "Hello there."}, Join{"", "", ""},
+        // A sentence end: the next begins with a capital.
+        Join{"It was the best of times.", "it was the worst of times.",
+             "It was the best of times. It was the worst of times."},
+        Join{"Was it?", "yes.", "Was it? Yes."}, Join{"Stop!", "now.", "Stop! Now."},
+        Join{"He said \"go.\"", "then he went.", "He said \"go.\" Then he went."},
+        Join{"Well\u2026", "maybe.", "Well\u2026 Maybe."},
+        Join{"It was over.", "\u00e9t\u00e9 came.", "It was over. \u00c9t\u00e9 came."},
+        // Mid-sentence: a sentence-start capital goes, the model's own stay.
+        Join{"In short,", "The period was so far.", "In short, the period was so far."},
+        Join{"We had everything before us", "We had nothing.", "We had everything before us we had nothing."},
+        Join{"Yes;", "It is.", "Yes; it is."}, Join{"Then,", "I went home.", "Then, I went home."},
+        Join{"Then,", "I'm home.", "Then, I'm home."},
+        Join{"Then,", "NASA called.", "Then, NASA called."},
+        Join{"Then,", "\u00c9t\u00e9 came.", "Then, \u00e9t\u00e9 came."},
+        Join{"We met Elinor at home, and", "Elinor smiled.", "We met Elinor at home, and Elinor smiled."},
+        Join{"Then,", "Elinor smiled, and Elinor left.", "Then, Elinor smiled, and Elinor left."},
+        // Punctuation that opens the next text: dropped after a mark, else it closes the word before.
+        Join{"In short,", ", the period.", "In short, the period."},
+        Join{"In short,", ". The period.", "In short, the period."},
+        Join{"The end.", ". And then?", "The end. And then?"},
+        Join{"In short", ", the period.", "In short, the period."},
+        Join{"It ended", ". Then it began.", "It ended. Then it began."},
+        Join{"It ended", "...", "It ended."}, Join{"It ended.", ",", "It ended."}));
+
+struct Tidy {
+    const char* written;
+    const char* tidied;
+
+    friend void PrintTo(const Tidy& tidy, std::ostream* out) { *out << '"' << tidy.written << '"'; }
+};
+
+class WrittenText : public ::testing::TestWithParam<Tidy> {};
+
+TEST_P(WrittenText, HasOneMarkWhereTheModelWroteSeveralAndACapitalAfterASentenceEnd) {
+    EXPECT_EQ(asWritten(GetParam().written), GetParam().tidied);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Decodes, WrittenText,
+    ::testing::Values(Tidy{"It was the best of times.", "It was the best of times."},
+                      Tidy{"In short,, the period.", "In short, the period."},
+                      Tidy{"In short, , the period.", "In short, the period."},
+                      Tidy{"before us . we were", "before us. We were"},
+                      Tidy{"before us. we were all", "before us. We were all"},
+                      Tidy{"Was it?. yes,.", "Was it? Yes."}, Tidy{"Well... maybe.", "Well... Maybe."},
+                      Tidy{"  Mr. Dashwood  had   then ", "Mr. Dashwood had then"},
+                      Tidy{". , It began.", "It began."}, Tidy{"3.5 metres, 2,000 people.", "3.5 metres, 2,000 people."},
+                      Tidy{"", ""}));
+
+}  // namespace
+}  // namespace velmora::testing
