@@ -6,6 +6,7 @@
 #include "platform/audio/linux_permissions.h"
 #include "platform/audio/pulse_microphone.h"
 #include "platform/audio/pulse_connection.h"
+#include "platform/confinement/system_call_filter.h"
 #include "platform/speech_service/local_speech_service.h"
 #include "platform/system/system_calendar_clock.h"
 
@@ -28,8 +29,10 @@ PlatformServices linuxPlatform(MainQueue& mainQueue) {
     static auto* clock = new SystemCalendarClock();
     static auto* speech = new LocalSpeechService();
     // One connection to the audio server: the microphone question is asked on
-    // it, and capture reuses it.
-    static auto* audioServer = new PulseConnection(capture.answerTimeout);
+    // it, and capture reuses it. Once it is made, no thread may make another.
+    static auto* audioServer = new PulseConnection(capture.answerTimeout, [] {
+        return refuseNewConnections() || !systemCallFilterOffered();
+    });
     static auto* permissions = new LinuxPermissions(*audioServer);
     return PlatformServices{mainQueue, *clock, *speech, *permissions,
                             [] { return std::make_unique<PulseMicrophone>(*audioServer, capture); }};

@@ -202,8 +202,10 @@ void Dictation::complete() {
     // The microphone goes first: the record may wait on the host.
     cleanup();
     emit(records::final(text));
+    // A host that reads nothing in time still gets status 0; a record that
+    // could not be written at all, 1.
     awaitOutputWritten(timings.terminalRecordWait);
-    exitProcess(0);
+    exitProcess(outputWasLost() ? 1 : 0);
 }
 
 void Dictation::fail(const std::string& code, const std::string& message) {
