@@ -6,6 +6,7 @@
 #include "platform/audio/linux_permissions.h"
 #include "platform/audio/pulse_connection.h"
 #include "platform/audio/pulse_microphone.h"
+#include "platform/confinement/system_call_filter.h"
 #include "platform/system/process_exit.h"
 #include "platform/system/standard_output_records.h"
 #include "platform/system/steady_monotonic_clock.h"
@@ -30,8 +31,10 @@ DictationPorts linuxPlatform(MainQueue& mainQueue) {
     static auto* clock = new SteadyMonotonicClock();
     static auto* speech = new LocalSpeechService();
     // One connection to the audio server: the microphone question is asked on
-    // it, and capture reuses it.
-    static auto* audioServer = new PulseConnection(capture.answerTimeout);
+    // it, and capture reuses it. Once it is made, no thread may make another.
+    static auto* audioServer = new PulseConnection(capture.answerTimeout, [] {
+        return refuseNewConnections() || !systemCallFilterOffered();
+    });
     static auto* permissions = new LinuxPermissions(*audioServer);
     static auto* output = new StandardOutputRecords();
     static auto* process = new ImmediateProcessExit();

@@ -200,8 +200,10 @@ void Dictation::complete() {
     // The microphone goes first: the record may wait on the host.
     cleanup();
     ports.output.emit(records::final(text));
+    // A host that reads nothing in time still gets status 0; a record that
+    // could not be written at all, 1.
     ports.output.awaitWritten(timings.terminalRecordWait);
-    ports.process.exit(0);
+    ports.process.exit(ports.output.wasLost() ? 1 : 0);
 }
 
 void Dictation::fail(const std::string& code, const std::string& message) {

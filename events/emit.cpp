@@ -1,5 +1,6 @@
 #include "events/emit.h"
 
+#include <atomic>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -14,6 +15,14 @@ namespace {
 OutputWriter& standardOutput() {
     static auto* writer = new OutputWriter(STDOUT_FILENO);
     return *writer;
+}
+
+std::atomic<bool> terminalClaimed{false};
+
+bool isTerminal(const EventRecord& record) {
+    if (record.empty() || record.front().first != "type") return false;
+    const auto* type = std::get_if<std::string>(&record.front().second);
+    return type && (*type == "final" || *type == "error");
 }
 
 LineKind kindOf(const EventRecord& record) {
@@ -39,10 +48,17 @@ void emit(const EventRecord& record) {
         return;
     }
     line.push_back('\n');
+    if (isTerminal(record) && !claimTerminalRecord()) return;
     standardOutput().write(std::move(line), kindOf(record));
 }
 
+bool claimTerminalRecord() { return !terminalClaimed.exchange(true); }
+
+bool outputLineUnderWay() { return OutputWriter::lineUnderWay(); }
+
 bool awaitOutputWritten(std::chrono::steady_clock::duration limit) { return standardOutput().awaitWritten(limit); }
+
+bool outputWasLost() { return standardOutput().lost(); }
 
 void onOutputLost(std::function<void()> handler) { standardOutput().onOutputLost(std::move(handler)); }
 

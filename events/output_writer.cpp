@@ -1,6 +1,7 @@
 #include "events/output_writer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <system_error>
@@ -10,6 +11,15 @@
 #include <unistd.h>
 
 namespace velmora {
+
+namespace {
+
+// Lines being written by any writer right now; read by a crash handler.
+std::atomic<int> linesUnderWay{0};
+
+}  // namespace
+
+bool OutputWriter::lineUnderWay() { return linesUnderWay.load() != 0; }
 
 OutputWriter::OutputWriter(int fd) : state_(std::make_shared<State>(fd)) {
     try {
@@ -55,6 +65,11 @@ bool OutputWriter::awaitWritten(std::chrono::steady_clock::duration limit) {
     }) && !state_->lost;
 }
 
+bool OutputWriter::lost() {
+    const std::lock_guard lock(state_->mutex);
+    return state_->lost;
+}
+
 void OutputWriter::onOutputLost(std::function<void()> handler) {
     const std::lock_guard lock(state_->mutex);
     state_->lostHandler = std::move(handler);
@@ -81,6 +96,13 @@ void OutputWriter::serve(const std::shared_ptr<State>& state) {
 }
 
 bool OutputWriter::writeAll(int fd, const std::string& line) {
+    ++linesUnderWay;
+    const bool written = writeEach(fd, line);
+    --linesUnderWay;
+    return written;
+}
+
+bool OutputWriter::writeEach(int fd, const std::string& line) {
     const char* data = line.data();
     std::size_t left = line.size();
     while (left > 0) {

@@ -46,6 +46,12 @@ public:
     // `limit`. True when nothing is left to write.
     bool awaitWritten(std::chrono::steady_clock::duration limit);
     void onOutputLost(std::function<void()> handler);
+    // Whether a write has failed.
+    bool lost();
+
+    // Whether some writer of the process is in the middle of a line: async
+    // signal safe, for a crash handler that may only add a line between two.
+    static bool lineUnderWay();
 
 private:
     struct State {
@@ -61,6 +67,7 @@ private:
     };
     static void serve(const std::shared_ptr<State>& state);
     static bool writeAll(int fd, const std::string& line);
+    static bool writeEach(int fd, const std::string& line);
     static void loseOutput(State& state, std::unique_lock<std::mutex>& lock);
 
     std::shared_ptr<State> state_;

@@ -15,6 +15,8 @@ public:
     // Waits until every record emitted so far is written, at most `limit`;
     // true when they all were.
     virtual bool awaitWritten(std::chrono::steady_clock::duration limit) = 0;
+    // Whether a write failed, so that what was emitted since went nowhere.
+    virtual bool wasLost() const = 0;
 };
 
 // How the run ends the process, right after its terminal record.

@@ -19,7 +19,8 @@ void keepLibraryLogOffStderr() {
 
 }  // namespace
 
-PulseConnection::PulseConnection(std::chrono::milliseconds answerTimeout) : answerTimeout_(answerTimeout) {
+PulseConnection::PulseConnection(std::chrono::milliseconds answerTimeout, Connected connected)
+    : answerTimeout_(answerTimeout), connected_(std::move(connected)) {
     keepLibraryLogOffStderr();
     pa_threaded_mainloop* loop = pa_threaded_mainloop_new();
     if (!loop) return;
@@ -74,7 +75,8 @@ void PulseConnection::onStateChange(pa_context* context, void* data) {
     auto* connection = static_cast<PulseConnection*>(data);
     const pa_context_state_t state = pa_context_get_state(context);
     if (state == PA_CONTEXT_READY) {
-        connection->settle(PA_OK);
+        const bool sealed = !connection->connected_ || connection->connected_();
+        connection->settle(sealed ? PA_OK : PA_ERR_INTERNAL);
     } else if (!PA_CONTEXT_IS_GOOD(state)) {
         connection->settle(pa_context_errno(context));
     }

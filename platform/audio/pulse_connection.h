@@ -20,8 +20,13 @@ namespace velmora {
 class PulseConnection {
 public:
     using Answer = std::function<void(int error)>;
+    // Runs once, on the mainloop thread, when the server has let us in and
+    // before anyone hears of it; false fails the connection with
+    // PA_ERR_INTERNAL. The tool seals its confinement there: this is the
+    // one connection it makes.
+    using Connected = std::function<bool()>;
 
-    explicit PulseConnection(std::chrono::milliseconds answerTimeout);
+    explicit PulseConnection(std::chrono::milliseconds answerTimeout, Connected connected = nullptr);
     ~PulseConnection();
     PulseConnection(const PulseConnection&) = delete;
     PulseConnection& operator=(const PulseConnection&) = delete;
@@ -45,6 +50,7 @@ private:
     void dropContext();
 
     std::chrono::milliseconds answerTimeout_;
+    Connected connected_;
     pa_threaded_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
     std::unique_ptr<PulseAlarm> deadline_;

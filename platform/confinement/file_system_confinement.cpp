@@ -116,37 +116,42 @@ bool acknowledged() {
     return true;
 }
 
+struct OtherThreads {
+    bool reached = false;      // every thread was asked (the task list read, each signalled)
+    bool everyThread = false;  // and each restricted itself
+};
+
 // Threads started meanwhile by a thread not yet restricted are found by the
 // next look at the task list. A thread that blocks the signal for good (a
 // sanitizer's own), or does not answer within the wait, is not confined. One
 // that blocks it for a moment, as a new thread does while the C library sets
 // it up, takes it when it unblocks: its mask is never a reason to skip it.
-bool restrictOtherThreads(int ruleset) {
+OtherThreads restrictOtherThreads(int ruleset) {
     sharedRuleset = ruleset;
-    if (::sem_init(&restrictedThreads, 0, 0) != 0) return false;
+    if (::sem_init(&restrictedThreads, 0, 0) != 0) return {};
     struct sigaction action {};
     action.sa_handler = restrictThisThread;
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
-    if (::sigaction(SIGRTMIN, &action, nullptr) != 0) return false;
+    if (::sigaction(SIGRTMIN, &action, nullptr) != 0) return {};
 
     std::set<pid_t> done;
     bool everyThread = true;
     for (bool found = true; found;) {
         found = false;
         const auto threads = otherThreads();
-        if (!threads) return false;
+        if (!threads) return {};
         for (const pid_t thread : *threads) {
             if (!done.insert(thread).second) continue;
             found = true;
             if (::syscall(SYS_tgkill, ::getpid(), thread, SIGRTMIN) != 0) {
-                if (errno != ESRCH) everyThread = false;
+                if (errno != ESRCH) return {};
                 continue;
             }
             if (!acknowledged()) everyThread = false;
         }
     }
-    return everyThread && threadFailed == 0;
+    return {true, everyThread && threadFailed == 0};
 }
 
 }  // namespace
@@ -165,15 +170,15 @@ FileSystemConfinement restrictFileSystem(const ConfinementPolicy& policy) {
 
     bool ready = true;
     for (const auto& path : policy.readable) ready = ready && allowReading(ruleset, path);
-    if (ready) {
-        // The others first, while this thread is still free to signal them.
-        const bool others = restrictOtherThreads(ruleset);
-        if (::syscall(SYS_landlock_restrict_self, ruleset, 0) == 0) {
-            confinement.files = true;
-            confinement.network = confinement.abi >= 4;
-            confinement.scoped = confinement.abi >= 6;
-            confinement.everyThread = others;
-        }
+    // The others first, while this thread is still free to signal them.
+    const OtherThreads others = ready ? restrictOtherThreads(ruleset) : OtherThreads{};
+    // This thread restricts itself even when some other thread could not
+    // be reached; `files` then stays false and the process does not go on.
+    if (ready && ::syscall(SYS_landlock_restrict_self, ruleset, 0) == 0 && others.reached) {
+        confinement.files = true;
+        confinement.network = confinement.abi >= 4;
+        confinement.scoped = confinement.abi >= 6;
+        confinement.everyThread = others.everyThread;
     }
     // The handler may still run on a thread that unblocks the signal later.
     if (confinement.everyThread) ::close(ruleset);

@@ -8,8 +8,10 @@ namespace velmora {
 
 ProcessConfinement confineProcess(const ConfinementPolicy& policy) {
     ProcessConfinement confinement;
+    confinement.systemCallsOffered = systemCallFilterOffered();
     // Landlock needs it even where seccomp is missing.
-    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return confinement;
+    confinement.noNewPrivileges = ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0;
+    if (!confinement.noNewPrivileges) return confinement;
     confinement.systemCalls = filterSystemCalls();
     confinement.fileSystem = restrictFileSystem(policy);
     return confinement;

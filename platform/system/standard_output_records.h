@@ -10,6 +10,7 @@ class StandardOutputRecords final : public RecordOutput {
 public:
     void emit(const EventRecord& record) override { velmora::emit(record); }
     bool awaitWritten(std::chrono::steady_clock::duration limit) override { return awaitOutputWritten(limit); }
+    bool wasLost() const override { return outputWasLost(); }
 };
 
 }  // namespace velmora

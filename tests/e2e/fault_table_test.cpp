@@ -330,6 +330,25 @@ std::vector<HostCase> hostCases() {
                          },
                          1});
     }
+    // Output gone when only the final is left to write: the status says so.
+    cases.push_back({"output_closed_before_the_final", "",
+                     [](ToolProcess& tool, VirtualMicrophone&) {
+                         EXPECT_EQ(tool.readLine(20s), ready);
+                         tool.closeOutput();
+                         const auto stoppedAt = Clock::now();
+                         tool.write("stop\n");
+                         return stoppedAt;
+                     },
+                     1});
+    cases.push_back({"output_closed_then_end_of_input", "",
+                     [](ToolProcess& tool, VirtualMicrophone&) {
+                         EXPECT_EQ(tool.readLine(20s), ready);
+                         tool.closeOutput();
+                         const auto stoppedAt = Clock::now();
+                         tool.closeInput();
+                         return stoppedAt;
+                     },
+                     1});
     cases.push_back({"output_is_a_full_device",
                      "os.dup2(os.open('/dev/full', os.O_WRONLY), 1)",
                      [](ToolProcess&, VirtualMicrophone&) { return Clock::now(); }, 1});
@@ -362,6 +381,19 @@ std::vector<HostCase> hostCases() {
     };
     cases.push_back({"eight_open_files", "resource.setrlimit(resource.RLIMIT_NOFILE, (8, 8))",
                      endsWithAnErrorRecord, 1});
+    // Short of what ONNX Runtime opens at its start (it would complain on
+    // standard error): a record all the same, and nothing there.
+    for (const auto& [name, files] : {std::pair{"eighteen_open_files", "18"}, std::pair{"nineteen_open_files", "19"}}) {
+        cases.push_back({name,
+                         std::string("resource.setrlimit(resource.RLIMIT_NOFILE, (") + files + ", " + files + "))",
+                         [](ToolProcess& tool, VirtualMicrophone&) {
+                             const auto lines = tool.readRemainingLines(30s);
+                             EXPECT_FALSE(lines.empty());
+                             if (!lines.empty()) EXPECT_TRUE(isTerminal(lines.back())) << lines.back();
+                             return Clock::now();
+                         },
+                         1});
+    }
     cases.push_back({"descriptors_leaked_up_to_the_limit",
                      "resource.setrlimit(resource.RLIMIT_NOFILE, (1024, 1024))\n"
                      "for _ in range(1015): os.set_inheritable(os.open('/dev/null', os.O_RDONLY), True)",
@@ -379,6 +411,19 @@ std::vector<HostCase> hostCases() {
                      "signal.signal(signal.SIGXFSZ, signal.SIG_DFL)\n"
                      "resource.setrlimit(resource.RLIMIT_FSIZE, (1 << 20, 1 << 20))",
                      dictatesSpeech, 0});
+    // A host's CPU time limit: past the soft one the run goes on (the
+    // signal's default would end it without a record).
+    cases.push_back({"cpu_time_soft_limit_of_one_second",
+                     "signal.signal(signal.SIGXCPU, signal.SIG_DFL)\n"
+                     "resource.setrlimit(resource.RLIMIT_CPU, (1, resource.RLIM_INFINITY))",
+                     dictatesSpeech, 0});
+    // Small stack limits: the threads get the stacks they need whatever the
+    // limit, and the main thread's grows to it where the hard limit allows.
+    for (const auto& [name, limits] : {std::pair{"stack_soft_limit_of_64_kib", "(64 << 10, resource.RLIM_INFINITY)"},
+                                       std::pair{"stack_limit_of_64_kib", "(64 << 10, 64 << 10)"}}) {
+        cases.push_back({name, std::string("resource.setrlimit(resource.RLIMIT_STACK, ") + limits + ")",
+                         dictatesSpeech, 0});
+    }
     // A host that bundles its own sherpa-onnx and ONNX Runtime and puts them
     // on the library path: the tool still loads its own. Here the host's
     // copies are another library under their names, which cannot serve.

@@ -58,6 +58,20 @@ TEST(Emit, RecordThatIsNotValidUtf8IsDroppedWhole) {
     EXPECT_EQ(lines, std::vector<std::string>{R"({"type":"final","text":"ok"})"});
 }
 
+TEST(Emit, OnlyTheFirstTerminalRecordIsWritten) {
+    const auto lines = emitted({records::final("first"), records::error("audio_failed", "late"), records::final("")});
+    EXPECT_EQ(lines, std::vector<std::string>{R"({"type":"final","text":"first"})"});
+}
+
+TEST(Emit, NoTerminalRecordOnceOneIsClaimed) {
+    const auto lines = runInChild([] {
+                           // Once, and only once.
+                           if (claimTerminalRecord() && !claimTerminalRecord()) emit(records::ready());
+                           emit(records::final("after the claim"));
+                       }).lines;
+    EXPECT_EQ(lines, std::vector<std::string>{R"({"type":"ready"})"});
+}
+
 TEST(Emit, EachRecordIsOneWriteOfAWholeLine) {
     // A packet socket keeps write boundaries, so each read is what one write put in.
     int fds[2];
