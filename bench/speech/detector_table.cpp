@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "speech/engine_kit/setting_fields.h"
 #include "speech/streaming/silero_voice_detector.h"
 #include "speech/streaming/streaming_transcriber.h"
 #include "tests/speech/support/recording_conditions.h"
@@ -38,13 +39,17 @@ std::vector<int> speakerFrames(const std::vector<float>& clean) {
     return kinds;
 }
 
-// Which frames of `audio` the detector takes for speech, at `threshold`,
-// with short pauses and utterances so that it follows the audio closely.
+// The detector at `threshold`, with short pauses and utterances so that it
+// follows the audio closely.
+VoiceDetectorSettings followingSettings(float threshold) {
+    return {.speechThreshold = threshold, .faintAudioFloor = 0, .pauseSeconds = 0.1, .shortestSpeechSeconds = 0.05};
+}
+
+// Which frames of `audio` the detector takes for speech, at `threshold`.
 std::optional<std::vector<bool>> heardFrames(const OpenedModelFile& model, float threshold,
                                              const std::vector<float>& audio) {
-    VoiceDetectorSettings settings{
-        .speechThreshold = threshold, .faintAudioFloor = 0, .pauseSeconds = 0.1, .shortestSpeechSeconds = 0.05};
-    auto detector = SileroVoiceDetector::load(model, settings, RuntimeSettings{}, longestSpeechSeconds);
+    auto detector =
+        SileroVoiceDetector::load(model, followingSettings(threshold), RuntimeSettings{}, longestSpeechSeconds);
     if (!detector.part) return std::nullopt;
     // A window at a time, as the transcriber gives it the audio.
     for (std::size_t at = 0; at + frame <= audio.size(); at += frame) detector.part->accept({audio.data() + at, frame});
@@ -64,6 +69,8 @@ void printDetectorTable(const NeuralModelFiles& files, const std::vector<std::st
     const auto model = openNeuralModel(files);
     const auto recordings = testing::transcribedRecordings();
     const auto clean = testing::recordingCondition("clean");
+    std::printf("settings of the detector, speechThreshold each column's: %s %s\n\n",
+                settingsText(followingSettings(thresholds.front())).c_str(), settingsText(RuntimeSettings{}).c_str());
     std::printf("| condition |");
     for (float threshold : thresholds) std::printf(" %.2f: speaker · silent |", threshold);
     std::printf("\n|---|");

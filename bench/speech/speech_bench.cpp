@@ -9,7 +9,6 @@
 #include <condition_variable>
 #include <mutex>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <sstream>
@@ -27,6 +26,9 @@
 #include "platform/system/xdg_data_directories.h"
 #include "speech/engine_choice/model_locator.h"
 #include "speech/engine_kit/library_messages.h"
+#include "speech/engine_kit/setting_fields.h"
+#include "speech/pocketsphinx/decoder_settings.h"
+#include "speech/streaming/neural_settings.h"
 #include "tests/speech/support/audio_feeder.h"
 #include "tests/speech/support/microphone_audio.h"
 #include "tests/speech/support/recordings.h"
@@ -177,23 +179,17 @@ const std::vector<Column> neuralColumns = {
     {.title = "real time, ends after the last word", .pauseSeconds = 0, .speed = 1, .measuresCpu = true},
 };
 
-// --set=FIELD=VALUE for the context part: one of NeuralSettings' fields
-// that shape the transcript, by its name alone. False when there is no such
-// field.
-bool setNeuralField(NeuralSettings& settings, const std::string& assignment) {
-    const auto equals = assignment.find('=');
-    if (equals == std::string::npos) return false;
-    const auto field = assignment.substr(0, equals);
-    const double value = std::strtod(assignment.c_str() + equals + 1, nullptr);
-    if (field == "contextSeconds") settings.transcriber.contextSeconds = value;
-    else if (field == "mostWordsPerSecond") settings.transcriber.mostWordsPerSecond = value;
-    else if (field == "speechThreshold") settings.detector.speechThreshold = static_cast<float>(value);
-    else if (field == "pauseSeconds") settings.detector.pauseSeconds = value;
-    else if (field == "partialCadenceSeconds") settings.transcriber.partialCadenceSeconds = value;
-    else if (field == "marginSeconds") settings.transcriber.marginSeconds = value;
-    else if (field == "closingSilenceSeconds") settings.transcriber.closingSilenceSeconds = value;
-    else return false;
-    return true;
+// The settings a part runs with, as one line.
+template <typename Settings>
+void printSettings(const char* of, const Settings& settings) {
+    std::printf("settings of %s: %s\n", of, settingsText(settings).c_str());
+}
+
+// Both engines' defaults, which the variants of a sweep change.
+void printDefaultSettings() {
+    printSettings("pocketsphinx", DecoderSettings{});
+    printSettings("the neural engine", NeuralSettings{});
+    std::printf("\n");
 }
 
 // The parts of the bench, each of which can be run alone: a full run takes
@@ -203,8 +199,8 @@ const std::vector<std::string> parts = {"engines", "decoder", "neural", "context
 int run(std::vector<std::string> chosen) {
     // --only=TEXT: of the decoder part's variants, those whose name holds
     // TEXT; --rows=TEXT|...: of its rows (and the context and detector
-    // parts'), those whose title holds one TEXT; --set=FIELD=VALUE: see
-    // setNeuralField;
+    // parts'), those whose title holds one TEXT; --set=FIELD=VALUE: the
+    // context part decodes with any field of NeuralSettings changed;
     // --model=FOLDER: the context part decodes with the neural model there;
     // --texts: the context part prints each text it scores.
     std::string only;
@@ -212,6 +208,7 @@ int run(std::vector<std::string> chosen) {
     std::vector<std::string> rowsHolding;
     NeuralSettings contextSettings;
     std::optional<std::filesystem::path> contextModel;
+    std::vector<std::string> setFaults;
     std::erase_if(chosen, [&](const std::string& argument) {
         if (argument.starts_with("--only=")) {
             only = argument.substr(7);
@@ -220,7 +217,7 @@ int run(std::vector<std::string> chosen) {
         } else if (argument.starts_with("--model=")) {
             contextModel = argument.substr(8);
         } else if (argument.starts_with("--set=")) {
-            if (!setNeuralField(contextSettings, argument.substr(6))) std::printf("ignored: %s\n", argument.c_str());
+            if (const auto fault = setSetting(contextSettings, argument.substr(6))) setFaults.push_back(*fault);
         } else if (argument.starts_with("--rows=")) {
             std::istringstream texts(argument.substr(7));
             for (std::string text; std::getline(texts, text, '|');) rowsHolding.push_back(text);
@@ -229,8 +226,9 @@ int run(std::vector<std::string> chosen) {
         }
         return true;
     });
-    if (const auto fault = contextSettings.validate()) {
-        std::printf("--set: %s\n", fault->c_str());
+    if (const auto fault = contextSettings.validate()) setFaults.push_back(*fault);
+    if (!setFaults.empty()) {
+        for (const auto& fault : setFaults) std::printf("--set: %s\n", fault.c_str());
         return 2;
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // rows appear as they are measured, also into a pipe
@@ -250,10 +248,12 @@ int run(std::vector<std::string> chosen) {
 
     if (runs("engines")) {
         std::printf("Both engines with their default settings:\n\n");
+        printDefaultSettings();
         printVariantTable(engines, engineColumns);
     }
     if (runs("decoder")) {
         std::printf("\npocketsphinx, variants of DecoderSettings, and the neural engine, in each condition:\n\n");
+        printDefaultSettings();
         auto variants = conditionVariants(models->pocketsphinx, models->neural);
         if (!only.empty()) {
             std::erase_if(variants, [&](const Variant& v) { return v.name.find(only) == std::string::npos; });
@@ -269,10 +269,14 @@ int run(std::vector<std::string> chosen) {
     }
     if (runs("neural")) {
         std::printf("\nThe neural engine, variants of NeuralSettings:\n\n");
+        printSettings("the neural engine", NeuralSettings{});
+        std::printf("\n");
         printVariantTable(neuralVariants(models->neural), neuralColumns);
     }
     if (runs("context")) {
         std::printf("\nThe neural engine's streamed final beside one decode of the whole audio, word error rates:\n\n");
+        printSettings("the neural engine", contextSettings);
+        std::printf("\n");
         printContextTable(contextModel ? neuralModelIn(*contextModel) : models->neural, contextSettings, rowsHolding,
                           showTexts);
     }
@@ -286,6 +290,8 @@ int run(std::vector<std::string> chosen) {
                 "worst; model load: an empty dictation, start to final; punctuated finals: of the first column; "
                 "CPU: the process's, model load excluded)\n\n");
     if (!runs("rest")) return 0;
+
+    printDefaultSettings();
 
     const auto recordings = testing::transcribedRecordings();
     testing::WordErrors programErrors;

@@ -2,7 +2,9 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
 
+#include "speech/engine_kit/setting_fields.h"
 #include "speech/text/partial_stabilizer.h"
 
 namespace velmora {
@@ -58,6 +60,26 @@ struct DecoderSettings {
     // needs this much on this project's machine.
     double secondPassGivesWayAfterSeconds = 3;
 
+    // Each field once (see setting_fields.h); switches take any value.
+    static constexpr auto fields() {
+        using namespace setting_fields;
+        using S = DecoderSettings;
+        return std::tuple{
+            part(&S::partials),
+            field("maxActiveHmms", &S::maxActiveHmms, atLeast(1)),
+            field("topGaussians", &S::topGaussians, atLeast(1)),
+            field("removeSilence", &S::removeSilence),
+            field("removeNoise", &S::removeNoise),
+            field("flatLexiconPass", &S::flatLexiconPass),
+            field("bestPath", &S::bestPath),
+            field("liveMean", &S::liveMean),
+            field("leadInSeconds", &S::leadInSeconds, atLeast(0)),
+            field("longestUtteranceSeconds", &S::longestUtteranceSeconds, longerThan(&S::leadInSeconds)),
+            field("quickFinal", &S::quickFinal),
+            field("secondPass", &S::secondPass),
+            field("secondPassGivesWayAfterSeconds", &S::secondPassGivesWayAfterSeconds, above(0)),
+        };
+    }
     // Names the first field out of its range, or none.
     std::optional<std::string> validate() const;
 };

@@ -2,14 +2,17 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
 
+#include "speech/engine_kit/setting_fields.h"
 #include "speech/text/partial_stabilizer.h"
 
 namespace velmora {
 
 // The neural engine's settings, one struct for each part that reads them.
 // The defaults were measured with bench/speech/run, which sweeps these
-// fields. Each `validate()` names the first field out of its range, or none.
+// fields. Each lists its fields once (see setting_fields.h); `validate()`
+// names the first field out of its range, or none.
 
 // Where the voice activity detector hears speech.
 struct VoiceDetectorSettings {
@@ -25,6 +28,16 @@ struct VoiceDetectorSettings {
     // Speech shorter than this is not an utterance (a click, a cough).
     double shortestSpeechSeconds = 0.25;
 
+    static constexpr auto fields() {
+        using namespace setting_fields;
+        using S = VoiceDetectorSettings;
+        return std::tuple{
+            field("speechThreshold", &S::speechThreshold, above(0).below(1)),
+            field("faintAudioFloor", &S::faintAudioFloor, atLeast(0).below(1, "full scale")),
+            field("pauseSeconds", &S::pauseSeconds, above(0)),
+            field("shortestSpeechSeconds", &S::shortestSpeechSeconds, atLeast(0)),
+        };
+    }
     std::optional<std::string> validate() const;
 };
 
@@ -61,6 +74,21 @@ struct TranscriberSettings {
     // are not decoded). 0 for none.
     double closingSilenceSeconds = 0.6;
 
+    static constexpr auto fields() {
+        using namespace setting_fields;
+        using S = TranscriberSettings;
+        return std::tuple{
+            field("partialCadenceSeconds", &S::partialCadenceSeconds, above(0)),
+            field("partialDecodeShare", &S::partialDecodeShare, above(0).atMost(1)),
+            field("marginSeconds", &S::marginSeconds, atLeast(0)),
+            field("onsetLookbackSeconds", &S::onsetLookbackSeconds, atLeast(0)),
+            field("cutSearchSeconds", &S::cutSearchSeconds, above(0)),
+            field("longestUtteranceSeconds", &S::longestUtteranceSeconds, longerThan(&S::cutSearchSeconds)),
+            field("contextSeconds", &S::contextSeconds, above(0)),
+            field("mostWordsPerSecond", &S::mostWordsPerSecond, above(0)),
+            field("closingSilenceSeconds", &S::closingSilenceSeconds, atLeast(0).atMost(5)),
+        };
+    }
     std::optional<std::string> validate() const;
 };
 
@@ -70,6 +98,10 @@ struct RuntimeSettings {
     // on the same desktop.
     int threads = 1;
 
+    static constexpr auto fields() {
+        using namespace setting_fields;
+        return std::tuple{field("threads", &RuntimeSettings::threads, atLeast(1).atMost(64))};
+    }
     std::optional<std::string> validate() const;
 };
 
@@ -80,6 +112,11 @@ struct NeuralSettings {
     PartialStabilizerSettings partials{.agreementSeconds = 0.3};
     RuntimeSettings runtime;
 
+    static constexpr auto fields() {
+        using namespace setting_fields;
+        using S = NeuralSettings;
+        return std::tuple{part(&S::detector), part(&S::transcriber), part(&S::partials), part(&S::runtime)};
+    }
     std::optional<std::string> validate() const;
 };
 

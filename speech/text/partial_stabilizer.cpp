@@ -2,13 +2,9 @@
 
 #include <algorithm>
 
-#include "speech/engine_kit/settings_check.h"
-
 namespace velmora {
 
-std::optional<std::string> PartialStabilizerSettings::validate() const {
-    return firstFailedCheck({{agreementSeconds >= 0, "agreementSeconds", "at least 0"}});
-}
+std::optional<std::string> PartialStabilizerSettings::validate() const { return settingsFault(*this); }
 
 PartialStabilizer::PartialStabilizer(PartialStabilizerSettings settings) : settings_(settings) {}
 

@@ -4,8 +4,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
+#include "speech/engine_kit/setting_fields.h"
 #include "speech/text/transcript_words.h"
 
 namespace velmora {
@@ -17,6 +19,10 @@ struct PartialStabilizerSettings {
     // least two decodes, the first this long before the newest.
     double agreementSeconds = 0.3;
 
+    static constexpr auto fields() {
+        using namespace setting_fields;
+        return std::tuple{field("agreementSeconds", &PartialStabilizerSettings::agreementSeconds, atLeast(0))};
+    }
     // Names the field out of its range, or none.
     std::optional<std::string> validate() const;
 };
