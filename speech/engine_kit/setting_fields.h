@@ -20,7 +20,7 @@ namespace velmora {
 //
 //   static constexpr auto fields() {
 //       using namespace setting_fields;
-//       return std::tuple{part(&S::partials), field("pauseSeconds", &S::pauseSeconds, above(0))};
+//       return std::tuple{PartOf{&S::partials}, field("pauseSeconds", &S::pauseSeconds, above(0))};
 //   }
 namespace setting_fields {
 
@@ -51,11 +51,6 @@ struct LongerThan {
     Value Settings::*other;
 };
 
-template <typename Settings, typename Value>
-constexpr LongerThan<Settings, Value> longerThan(Value Settings::*other) {
-    return {other};
-}
-
 // Any value of the field's type (a switch).
 struct AnyValue {};
 
@@ -71,15 +66,11 @@ constexpr Field<Settings, Value, Kept> field(const char* name, Value Settings::*
     return {name, member, range};
 }
 
+// A settings struct this one holds, whose fields count as its own.
 template <typename Settings, typename Part>
 struct PartOf {
     Part Settings::*member;
 };
-
-template <typename Settings, typename Part>
-constexpr PartOf<Settings, Part> part(Part Settings::*member) {
-    return {member};
-}
 
 }  // namespace setting_fields
 

@@ -65,7 +65,7 @@ struct DecoderSettings {
         using namespace setting_fields;
         using S = DecoderSettings;
         return std::tuple{
-            part(&S::partials),
+            PartOf{&S::partials},
             field("maxActiveHmms", &S::maxActiveHmms, atLeast(1)),
             field("topGaussians", &S::topGaussians, atLeast(1)),
             field("removeSilence", &S::removeSilence),
@@ -74,7 +74,7 @@ struct DecoderSettings {
             field("bestPath", &S::bestPath),
             field("liveMean", &S::liveMean),
             field("leadInSeconds", &S::leadInSeconds, atLeast(0)),
-            field("longestUtteranceSeconds", &S::longestUtteranceSeconds, longerThan(&S::leadInSeconds)),
+            field("longestUtteranceSeconds", &S::longestUtteranceSeconds, LongerThan{&S::leadInSeconds}),
             field("quickFinal", &S::quickFinal),
             field("secondPass", &S::secondPass),
             field("secondPassGivesWayAfterSeconds", &S::secondPassGivesWayAfterSeconds, above(0)),

@@ -83,7 +83,7 @@ struct TranscriberSettings {
             field("marginSeconds", &S::marginSeconds, atLeast(0)),
             field("onsetLookbackSeconds", &S::onsetLookbackSeconds, atLeast(0)),
             field("cutSearchSeconds", &S::cutSearchSeconds, above(0)),
-            field("longestUtteranceSeconds", &S::longestUtteranceSeconds, longerThan(&S::cutSearchSeconds)),
+            field("longestUtteranceSeconds", &S::longestUtteranceSeconds, LongerThan{&S::cutSearchSeconds}),
             field("contextSeconds", &S::contextSeconds, above(0)),
             field("mostWordsPerSecond", &S::mostWordsPerSecond, above(0)),
             field("closingSilenceSeconds", &S::closingSilenceSeconds, atLeast(0).atMost(5)),
@@ -115,7 +115,7 @@ struct NeuralSettings {
     static constexpr auto fields() {
         using namespace setting_fields;
         using S = NeuralSettings;
-        return std::tuple{part(&S::detector), part(&S::transcriber), part(&S::partials), part(&S::runtime)};
+        return std::tuple{PartOf{&S::detector}, PartOf{&S::transcriber}, PartOf{&S::partials}, PartOf{&S::runtime}};
     }
     std::optional<std::string> validate() const;
 };

@@ -330,25 +330,24 @@ std::vector<HostCase> hostCases() {
                          },
                          1});
     }
-    // Output gone when only the final is left to write: the status says so.
-    cases.push_back({"output_closed_before_the_final", "",
-                     [](ToolProcess& tool, VirtualMicrophone&) {
-                         EXPECT_EQ(tool.readLine(20s), ready);
-                         tool.closeOutput();
-                         const auto stoppedAt = Clock::now();
-                         tool.write("stop\n");
-                         return stoppedAt;
-                     },
-                     1});
-    cases.push_back({"output_closed_then_end_of_input", "",
-                     [](ToolProcess& tool, VirtualMicrophone&) {
-                         EXPECT_EQ(tool.readLine(20s), ready);
-                         tool.closeOutput();
-                         const auto stoppedAt = Clock::now();
-                         tool.closeInput();
-                         return stoppedAt;
-                     },
-                     1});
+    // Output gone when only the final is left to write: the status says so,
+    // whichever trigger stops the run.
+    using StopTrigger = void (*)(ToolProcess&);
+    for (const auto& [name, stop] :
+         {std::pair<const char*, StopTrigger>{"output_closed_before_the_final",
+                                              [](ToolProcess& t) { t.write("stop\n"); }},
+          std::pair<const char*, StopTrigger>{"output_closed_then_end_of_input",
+                                              [](ToolProcess& t) { t.closeInput(); }}}) {
+        cases.push_back({name, "",
+                         [stop](ToolProcess& tool, VirtualMicrophone&) {
+                             EXPECT_EQ(tool.readLine(20s), ready);
+                             tool.closeOutput();
+                             const auto stoppedAt = Clock::now();
+                             stop(tool);
+                             return stoppedAt;
+                         },
+                         1});
+    }
     cases.push_back({"output_is_a_full_device",
                      "os.dup2(os.open('/dev/full', os.O_WRONLY), 1)",
                      [](ToolProcess&, VirtualMicrophone&) { return Clock::now(); }, 1});
