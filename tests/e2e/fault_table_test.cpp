@@ -214,6 +214,9 @@ std::vector<FaultCase> faultCases() {
          LinkedEngine::pocketsphinx},
         {"neural_tokenizer_empty", [=](const LinkedModel& m) { m.damage("tokenizer.bin", empty); },
          LinkedEngine::neural},
+        {"neural_decoder_sparse_of_one_gibibyte",
+         [](const LinkedModel& m) { m.replaceBySparseFile("decoder_model_merged.ort", 1ull << 30); },
+         LinkedEngine::neural},
         {"neural_decoder_empty", [=](const LinkedModel& m) { m.damage("decoder_model_merged.ort", empty); },
          LinkedEngine::neural},
         // The real tokenizer with zero bytes after it, up to 16 MiB: each
