@@ -91,6 +91,9 @@ struct FaultCase : NamedCase {
     std::string inputFile = "";
     ModelDamage damage = nullptr;
     LinkedEngine engine = LinkedEngine::pocketsphinx;  // of the damaged model
+    // Entries ("NAME=value") added to the run's environment, made from a
+    // folder the case may fill, which lives as long as the run.
+    std::function<std::vector<std::string>(const std::filesystem::path&)> environment = nullptr;
 };
 
 class FaultTable : public ::testing::TestWithParam<FaultCase> {};
@@ -102,7 +105,12 @@ TEST_P(FaultTable, EndsWithOneTerminalRecordInBoundedTime) {
     if (c.frozenServer) microphone.freezeServer();
     std::optional<LinkedModel> model;
     if (c.damage) c.damage(model.emplace(c.engine));
-    ToolProcess tool(c.arguments, microphone.environment(), "", c.inputFile);
+    auto environment = microphone.environment();
+    if (c.environment) {
+        const auto extra = c.environment(std::filesystem::path(microphone.directory()) / "case");
+        environment.insert(environment.end(), extra.begin(), extra.end());
+    }
+    ToolProcess tool(c.arguments, environment, "", c.inputFile);
     DrivenRun run{microphone, tool};
     c.drive(run);
 
@@ -229,6 +237,25 @@ std::vector<FaultCase> faultCases() {
         cases.push_back({name, [](DrivenRun&) {}, recognizerUnavailable, 1, afterStop, false, {"--locale", "xx_XX"},
                          "", damage, engine});
     }
+    // Thousands of data directories, each with a folder of ours: only the
+    // first 64 are searched and confined for, so the stop a second after the
+    // start is honoured at once.
+    FaultCase manyDataDirs{"stop_with_1200_data_directories",
+                           [](DrivenRun& run) {
+                               std::this_thread::sleep_for(1s);
+                               run.stopWith(stopLine);
+                           },
+                           emptyFinal, 0};
+    manyDataDirs.environment = [](const std::filesystem::path& folder) {
+        std::string list;
+        for (int i = 0; i < 1200; ++i) {
+            const auto directory = folder / std::to_string(i);
+            std::filesystem::create_directories(directory / "velmora-speech");
+            list += directory.string() + ":";
+        }
+        return std::vector<std::string>{"XDG_DATA_DIRS=" + list + "/usr/share"};
+    };
+    cases.push_back(manyDataDirs);
     cases.push_back({"locale_that_is_not_utf8",
                      [](DrivenRun&) {},
                      R"({"type":"error","code":"on_device_unavailable","message":)"
