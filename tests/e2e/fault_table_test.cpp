@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cmath>
+#include <deque>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -256,6 +258,51 @@ std::vector<FaultCase> faultCases() {
         return std::vector<std::string>{"XDG_DATA_DIRS=" + list + "/usr/share"};
     };
     cases.push_back(manyDataDirs);
+    // The audio client's configuration or cookie a FIFO (or a folder), named
+    // by its variable or in its default place: passed over as missing, and
+    // each stop still ends the run at once.
+    const auto fifoAt = [](const std::filesystem::path& path) {
+        std::filesystem::create_directories(path.parent_path());
+        std::filesystem::remove(path);
+        ::mkfifo(path.c_str(), 0600);
+    };
+    const std::vector<std::pair<const char*, std::function<std::vector<std::string>(const std::filesystem::path&)>>>
+        clientFiles = {
+            {"client_configuration_named_is_a_fifo",
+             [=](const std::filesystem::path& folder) {
+                 fifoAt(folder / "client.conf");
+                 return std::vector<std::string>{"PULSE_CLIENTCONFIG=" + (folder / "client.conf").string()};
+             }},
+            {"cookie_named_is_a_fifo",
+             [=](const std::filesystem::path& folder) {
+                 fifoAt(folder / "cookie");
+                 return std::vector<std::string>{"PULSE_COOKIE=" + (folder / "cookie").string()};
+             }},
+            {"default_client_configuration_and_cookie_are_fifos_and_a_folder",
+             [=](const std::filesystem::path& folder) {
+                 fifoAt(folder / "config/pulse/client.conf");
+                 fifoAt(folder / "config/pulse/cookie");
+                 std::filesystem::create_directories(folder / "home/.pulse-cookie");
+                 return std::vector<std::string>{"XDG_CONFIG_HOME=" + (folder / "config").string(),
+                                                 "HOME=" + (folder / "home").string(), "PULSE_COOKIE="};
+             }},
+        };
+    for (const auto& [name, environment] : clientFiles) {
+        for (const auto& [stop, trigger] : stopTriggers) {
+            if (trigger != stopLine && trigger != endOfInput) continue;
+            FaultCase c{nullptr,
+                        [trigger](DrivenRun& run) {
+                            run.awaitReady();
+                            run.stopWith(trigger);
+                        },
+                        emptyFinal, 0};
+            // Names outlive the cases.
+            static std::deque<std::string> names;
+            c.name = names.emplace_back(std::string(name) + "_then_" + stop).c_str();
+            c.environment = environment;
+            cases.push_back(c);
+        }
+    }
     cases.push_back({"locale_that_is_not_utf8",
                      [](DrivenRun&) {},
                      R"({"type":"error","code":"on_device_unavailable","message":)"
