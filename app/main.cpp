@@ -12,6 +12,7 @@
 #include "events/crash_record.h"
 #include "events/emit.h"
 #include "events/records.h"
+#include "platform/audio/audio_client_files.h"
 #include "platform/confinement/process_confinement.h"
 #include "platform/system/held_stop_signals.h"
 #include "platform/system/limit_signals.h"
@@ -44,6 +45,8 @@ int main(int argc, char** argv) {
     ignoreLimitSignals();
     const pid_t host = ::getppid();
     try {
+        // Before confinement, which lets these files be read.
+        settleAudioClientFiles();
         // Before any outside input is read and before the run's threads
         // start; the probe is confined as the dictation is.
         const ProcessConfinement confinement = confineProcess(toolConfinementPolicy());

@@ -20,10 +20,14 @@ std::vector<std::filesystem::path> xdgDataDirectories(const char* dataHome, cons
     }
 
     std::string_view list = dataDirs != nullptr && dataDirs[0] != '\0' ? dataDirs : "/usr/local/share:/usr/share";
-    while (!list.empty()) {
+    std::size_t taken = 0;
+    while (!list.empty() && taken < dataDirsTaken) {
         const auto colon = list.find(':');
         const auto entry = list.substr(0, colon);
-        if (!entry.empty() && entry.front() == '/') directories.emplace_back(entry);
+        if (!entry.empty() && entry.front() == '/') {
+            directories.emplace_back(entry);
+            ++taken;
+        }
         if (colon == std::string_view::npos) break;
         list.remove_prefix(colon + 1);
     }

@@ -28,6 +28,10 @@ ModelFileFault faultOf(const std::filesystem::path& path, ModelFileProblem probl
 std::optional<ModelFileProblem> statusProblem(const struct stat& status, const ModelFileKind& kind) {
     if (!S_ISREG(status.st_mode)) return ModelFileProblem::notRegularFile;
     if (static_cast<std::uint64_t>(status.st_size) > kind.largestBytes) return ModelFileProblem::tooLarge;
+    // Blocks allocated past the end (preallocation) cost disk and cache as
+    // the size would; the last block may be partly used.
+    const auto allocated = static_cast<std::uint64_t>(status.st_blocks) * 512;
+    if (allocated > kind.largestBytes + static_cast<std::uint64_t>(status.st_blksize)) return ModelFileProblem::tooLarge;
     if (status.st_size == 0) return ModelFileProblem::empty;
     return std::nullopt;
 }

@@ -8,8 +8,10 @@
 
 namespace velmora {
 
-// What a kind of model file may be: at most `largestBytes` long and, for a
-// format that has them, holding its magic bytes at `magicOffset`.
+// What a kind of model file may be: at most `largestBytes` long, with at
+// most as many bytes of blocks allocated on disk, and, for a format that has
+// them, holding its magic bytes at `magicOffset`. Each engine names the
+// kinds of its own files.
 struct ModelFileKind {
     std::uint64_t largestBytes;
     std::string_view magic = {};  // none when the format has no magic bytes
@@ -21,7 +23,7 @@ struct ModelFileKind {
 enum class ModelFileProblem {
     unreadable,      // missing, or not ours to read
     notRegularFile,  // a folder, a FIFO, a device: reading it could block or never end
-    tooLarge,        // beyond what a file of its kind holds: reading it could exhaust memory
+    tooLarge,        // size or allocated blocks beyond its kind's: reading it could exhaust memory
     empty,           // no model of any kind is zero bytes long
     wrongFormat,     // without its format's magic bytes
 };

@@ -7,16 +7,19 @@ namespace velmora {
 
 namespace {
 
-// Each limit is several times the largest real file of its kind: Moonshine
-// Tiny's tokenizer holds 250 kB (its 32768 tokens), and every Moonshine
-// model shares that vocabulary; a larger one is padding, which the reader
-// would turn into millions of empty tokens. Bytes 4 to 8 of an ONNX Runtime
-// format file name the format.
+// Each limit is tight to the real files, with room for Moonshine's larger
+// models (Base has about 2.3 times Tiny's weights) even stored as 32-bit
+// floats: Tiny's encoder is 13 MB and its merged decoder 30 MB, so a
+// sparse or padded gigabyte is refused before a reader allocates it.
+// Moonshine Tiny's tokenizer holds 250 kB (its 32768 tokens), and every
+// Moonshine model shares that vocabulary; a larger one is padding, which the
+// reader would turn into millions of empty tokens. The voice activity model
+// is 2.2 MB. Bytes 4 to 8 of an ONNX Runtime format file name the format.
 constexpr std::uint64_t MiB = 1024 * 1024;
-constexpr ModelFileKind encoderKind{512 * MiB, "ORTM", 4, "ONNX Runtime's format"};
-constexpr ModelFileKind decoderKind{1024 * MiB, "ORTM", 4, "ONNX Runtime's format"};
+constexpr ModelFileKind encoderKind{128 * MiB, "ORTM", 4, "ONNX Runtime's format"};
+constexpr ModelFileKind decoderKind{256 * MiB, "ORTM", 4, "ONNX Runtime's format"};
 constexpr ModelFileKind tokenizerKind{1 * MiB};
-constexpr ModelFileKind voiceActivityKind{64 * MiB};
+constexpr ModelFileKind voiceActivityKind{16 * MiB};
 
 }  // namespace
 

@@ -96,6 +96,9 @@ INSTANTIATE_TEST_SUITE_P(
                       [](const LinkedModel& m) { m.damage("dictionary.dict", [](std::string& b) { b.clear(); }); },
                       false},
         ModelFileCase{"neural_intact", [](const LinkedModel&) {}, true, LinkedEngine::neural},
+        ModelFileCase{"neural_decoder_sparse_of_one_gibibyte",
+                      [](const LinkedModel& m) { m.replaceBySparseFile("decoder_model_merged.ort", 1ull << 30); },
+                      false, LinkedEngine::neural},
         ModelFileCase{"neural_decoder_empty",
                       [](const LinkedModel& m) {
                           m.damage("decoder_model_merged.ort", [](std::string& b) { b.clear(); });

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cmath>
+#include <deque>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -91,6 +93,9 @@ struct FaultCase : NamedCase {
     std::string inputFile = "";
     ModelDamage damage = nullptr;
     LinkedEngine engine = LinkedEngine::pocketsphinx;  // of the damaged model
+    // Entries ("NAME=value") added to the run's environment, made from a
+    // folder the case may fill, which lives as long as the run.
+    std::function<std::vector<std::string>(const std::filesystem::path&)> environment = nullptr;
 };
 
 class FaultTable : public ::testing::TestWithParam<FaultCase> {};
@@ -102,7 +107,12 @@ TEST_P(FaultTable, EndsWithOneTerminalRecordInBoundedTime) {
     if (c.frozenServer) microphone.freezeServer();
     std::optional<LinkedModel> model;
     if (c.damage) c.damage(model.emplace(c.engine));
-    ToolProcess tool(c.arguments, microphone.environment(), "", c.inputFile);
+    auto environment = microphone.environment();
+    if (c.environment) {
+        const auto extra = c.environment(std::filesystem::path(microphone.directory()) / "case");
+        environment.insert(environment.end(), extra.begin(), extra.end());
+    }
+    ToolProcess tool(c.arguments, environment, "", c.inputFile);
     DrivenRun run{microphone, tool};
     c.drive(run);
 
@@ -214,6 +224,9 @@ std::vector<FaultCase> faultCases() {
          LinkedEngine::pocketsphinx},
         {"neural_tokenizer_empty", [=](const LinkedModel& m) { m.damage("tokenizer.bin", empty); },
          LinkedEngine::neural},
+        {"neural_decoder_sparse_of_one_gibibyte",
+         [](const LinkedModel& m) { m.replaceBySparseFile("decoder_model_merged.ort", 1ull << 30); },
+         LinkedEngine::neural},
         {"neural_decoder_empty", [=](const LinkedModel& m) { m.damage("decoder_model_merged.ort", empty); },
          LinkedEngine::neural},
         // The real tokenizer with zero bytes after it, up to 16 MiB: each
@@ -225,6 +238,70 @@ std::vector<FaultCase> faultCases() {
     for (const auto& [name, damage, engine] : refusedFiles) {
         cases.push_back({name, [](DrivenRun&) {}, recognizerUnavailable, 1, afterStop, false, {"--locale", "xx_XX"},
                          "", damage, engine});
+    }
+    // Thousands of data directories, each with a folder of ours: only the
+    // first 64 are searched and confined for, so the stop a second after the
+    // start is honoured at once.
+    FaultCase manyDataDirs{"stop_with_1200_data_directories",
+                           [](DrivenRun& run) {
+                               std::this_thread::sleep_for(1s);
+                               run.stopWith(stopLine);
+                           },
+                           emptyFinal, 0};
+    manyDataDirs.environment = [](const std::filesystem::path& folder) {
+        std::string list;
+        for (int i = 0; i < 1200; ++i) {
+            const auto directory = folder / std::to_string(i);
+            std::filesystem::create_directories(directory / "velmora-speech");
+            list += directory.string() + ":";
+        }
+        return std::vector<std::string>{"XDG_DATA_DIRS=" + list + "/usr/share"};
+    };
+    cases.push_back(manyDataDirs);
+    // The audio client's configuration or cookie a FIFO (or a folder), named
+    // by its variable or in its default place: passed over as missing, and
+    // each stop still ends the run at once.
+    const auto fifoAt = [](const std::filesystem::path& path) {
+        std::filesystem::create_directories(path.parent_path());
+        std::filesystem::remove(path);
+        ::mkfifo(path.c_str(), 0600);
+    };
+    const std::vector<std::pair<const char*, std::function<std::vector<std::string>(const std::filesystem::path&)>>>
+        clientFiles = {
+            {"client_configuration_named_is_a_fifo",
+             [=](const std::filesystem::path& folder) {
+                 fifoAt(folder / "client.conf");
+                 return std::vector<std::string>{"PULSE_CLIENTCONFIG=" + (folder / "client.conf").string()};
+             }},
+            {"cookie_named_is_a_fifo",
+             [=](const std::filesystem::path& folder) {
+                 fifoAt(folder / "cookie");
+                 return std::vector<std::string>{"PULSE_COOKIE=" + (folder / "cookie").string()};
+             }},
+            {"default_client_configuration_and_cookie_are_fifos_and_a_folder",
+             [=](const std::filesystem::path& folder) {
+                 fifoAt(folder / "config/pulse/client.conf");
+                 fifoAt(folder / "config/pulse/cookie");
+                 std::filesystem::create_directories(folder / "home/.pulse-cookie");
+                 return std::vector<std::string>{"XDG_CONFIG_HOME=" + (folder / "config").string(),
+                                                 "HOME=" + (folder / "home").string(), "PULSE_COOKIE="};
+             }},
+        };
+    for (const auto& [name, environment] : clientFiles) {
+        for (const auto& [stop, trigger] : stopTriggers) {
+            if (trigger != stopLine && trigger != endOfInput) continue;
+            FaultCase c{nullptr,
+                        [trigger](DrivenRun& run) {
+                            run.awaitReady();
+                            run.stopWith(trigger);
+                        },
+                        emptyFinal, 0};
+            // Names outlive the cases.
+            static std::deque<std::string> names;
+            c.name = names.emplace_back(std::string(name) + "_then_" + stop).c_str();
+            c.environment = environment;
+            cases.push_back(c);
+        }
     }
     cases.push_back({"locale_that_is_not_utf8",
                      [](DrivenRun&) {},

@@ -24,6 +24,17 @@ TEST_P(XdgDataDirectories, ListsDataHomeFirstThenDataDirs) {
     EXPECT_EQ(xdgDataDirectories(param.dataHome, param.home, param.dataDirs), param.expected);
 }
 
+// Only the first 64 absolute entries count; relative ones are not among them.
+TEST(XdgDataDirectories, TakesTheFirstSixtyFourDataDirs) {
+    std::string list = "rel:";
+    std::vector<std::filesystem::path> expected{"/data"};
+    for (int i = 0; i < 1200; ++i) {
+        list += "/d" + std::to_string(i) + ":";
+        if (i < 64) expected.emplace_back("/d" + std::to_string(i));
+    }
+    EXPECT_EQ(xdgDataDirectories("/data", nullptr, list.c_str()), expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, XdgDataDirectories,
     ::testing::Values(

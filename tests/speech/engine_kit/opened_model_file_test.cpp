@@ -5,6 +5,7 @@
 #include <functional>
 #include <iterator>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,6 +89,15 @@ INSTANTIATE_TEST_SUITE_P(
         both("one_byte_over", plainKind, [](const fs::path& p) { writeBytes(p, 1025); }, ModelFileProblem::tooLarge),
         both("sparse_two_gibibytes", plainKind,
              [](const fs::path& p) { fs::resize_file((writeBytes(p, 0), p), 2ull << 30); }, ModelFileProblem::tooLarge),
+        // 4 KiB long, 64 KiB allocated beyond its end.
+        both("preallocated_beyond_the_limit", plainKind,
+             [](const fs::path& p) {
+                 writeBytes(p, 4096);
+                 const int fd = ::open(p.c_str(), O_WRONLY);
+                 ASSERT_EQ(::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, 64 << 10), 0);
+                 ::close(fd);
+             },
+             ModelFileProblem::tooLarge),
         both("fifo", plainKind, [](const fs::path& p) { ::mkfifo(p.c_str(), 0600); }, ModelFileProblem::notRegularFile),
         both("folder", plainKind, [](const fs::path& p) { fs::create_directory(p); }, ModelFileProblem::notRegularFile),
         both("device", plainKind, [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },

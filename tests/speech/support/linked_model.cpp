@@ -52,8 +52,12 @@ void LinkedModel::damage(const std::string& part, const std::function<void(std::
 
 void LinkedModel::replaceBySparseFile(const std::string& part, std::uint64_t bytes) const {
     const auto path = folder_ / part;
+    std::string head(64 << 10, '\0');
+    std::ifstream original(fs::read_symlink(path), std::ios::binary);
+    original.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(original.gcount()));
     fs::remove(path);
-    std::ofstream{path};
+    std::ofstream(path, std::ios::binary) << head;
     fs::resize_file(path, bytes);
 }
 

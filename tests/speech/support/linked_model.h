@@ -34,8 +34,9 @@ public:
     // "acoustic/mdef") by a copy of its target that `change` has altered.
     // The change may replace the bytes whole.
     void damage(const std::string& part, const std::function<void(std::string& bytes)>& change) const;
-    // Replaces the link at `part` by a huge sparse file of `bytes`: no disk
-    // space, but a reader that reads it whole needs that much memory.
+    // Replaces the link at `part` by a huge sparse file of `bytes` that begins
+    // with the real file's first 64 KiB (its header): next to no disk space,
+    // but a reader that reads it whole needs that much memory.
     void replaceBySparseFile(const std::string& part, std::uint64_t bytes) const;
     // Replaces the link at `part` by a FIFO that no one writes.
     void replaceByFifo(const std::string& part) const;
