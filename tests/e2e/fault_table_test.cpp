@@ -334,7 +334,9 @@ struct HostCase : NamedCase {
     // the fault was set off).
     std::function<Clock::time_point(ToolProcess&, VirtualMicrophone&)> drive;
     int exitStatus;
-    bool sanitizersRun = true;  // false: sanitizers cannot start under the case's limits
+    // False: the sanitizers cannot work under the case's limits (they reserve
+    // more address space; UBSan's checks need a free descriptor of their own).
+    bool sanitizersRun = true;
 };
 
 class HostFaults : public ::testing::TestWithParam<HostCase> {};
@@ -344,7 +346,7 @@ class HostFaults : public ::testing::TestWithParam<HostCase> {};
 // error.
 TEST_P(HostFaults, RunEndsInBoundedTime) {
     const HostCase& c = GetParam();
-    if (sanitizerBuild && !c.sanitizersRun) GTEST_SKIP() << "sanitizers reserve more address space than the limit";
+    if (sanitizerBuild && !c.sanitizersRun) GTEST_SKIP() << "the sanitizers cannot work under this case's limits";
     VirtualMicrophone microphone;
     ASSERT_TRUE(microphone.started());
     ToolProcess tool(hostThat(c.setup), microphone.environment());
@@ -465,10 +467,12 @@ std::vector<HostCase> hostCases() {
                          [](ToolProcess& tool, VirtualMicrophone&) {
                              const auto lines = tool.readRemainingLines(30s);
                              EXPECT_FALSE(lines.empty());
-                             if (!lines.empty()) EXPECT_TRUE(isTerminal(lines.back())) << lines.back();
+                             if (!lines.empty()) {
+                                 EXPECT_TRUE(isTerminal(lines.back())) << lines.back();
+                             }
                              return Clock::now();
                          },
-                         1});
+                         1, false});
     }
     cases.push_back({"descriptors_leaked_up_to_the_limit",
                      "resource.setrlimit(resource.RLIMIT_NOFILE, (1024, 1024))\n"
@@ -562,7 +566,7 @@ INSTANTIATE_TEST_SUITE_P(Host, HostFaults, ::testing::ValuesIn(hostCases()), cas
 class AddressSpaceSweep : public ::testing::TestWithParam<int> {};
 
 TEST_P(AddressSpaceSweep, EndsWithOneTerminalRecordAndNoOtherError) {
-    if (sanitizerBuild) GTEST_SKIP() << "sanitizers reserve more address space than the limit";
+    if (sanitizerBuild) GTEST_SKIP() << "the sanitizers cannot work under this case's limits";
     constexpr int runs = 3;
     const std::string megabytes = std::to_string(GetParam());
     VirtualMicrophone microphone;
