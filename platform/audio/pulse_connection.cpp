@@ -4,10 +4,24 @@
 #include <mutex>
 
 #include "platform/audio/pulse_loop_lock.h"
+#include "platform/audio/pulse_socket_access.h"
 
 namespace velmora {
 
 namespace {
+
+// How long a busy server is left alone before the next attempt.
+constexpr std::chrono::milliseconds busyServerPause{50};
+
+// libpulse reports a server whose queue of connections is full (EAGAIN) as
+// "Connection refused", the same as a socket nobody listens on. Trying the
+// socket again tells them apart: a full queue, or one that takes
+// connections again, has a server behind it.
+bool serverIsBusy(int error) {
+    if (error != PA_ERR_CONNECTIONREFUSED) return false;
+    const std::optional<std::string> path = pulseSocketPath();
+    return path && socketHasServer(socketConnectError(*path));
+}
 
 // libpulse prints its error messages on stderr and offers no public switch
 // to turn that off; its documented PULSE_LOG_SYSLOG override sends them to
@@ -37,6 +51,7 @@ PulseConnection::~PulseConnection() {
     {
         PulseLoopLock lock(loop_);
         deadline_.reset();
+        retry_.reset();
         dropContext();
     }
     pa_threaded_mainloop_stop(loop_);
@@ -56,19 +71,35 @@ void PulseConnection::connect(Answer done) {
         return done(*outcome_ == PA_OK && !context() ? PA_ERR_CONNECTIONTERMINATED : *outcome_);
     }
     waiting_.push_back(std::move(done));
-    if (context_) return;  // an attempt is under way
+    if (context_) return;  // an attempt is under way, or waits for a busy server
 
-    context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "velmora-speech");
-    if (!context_) return settle(PA_ERR_INTERNAL);
-    pa_context_set_state_callback(context_, &PulseConnection::onStateChange, this);
-    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-        return settle(pa_context_errno(context_));
-    }
+    if (!newContext()) return settle(PA_ERR_INTERNAL);
+    // One deadline for every attempt.
     deadline_ = std::make_unique<PulseAlarm>(loop_, context_, answerTimeout_, [this] {
         dropContext();
         settle(PA_ERR_TIMEOUT);
     });
-    if (!deadline_->armed()) settle(PA_ERR_INTERNAL);
+    if (!deadline_->armed()) return settle(PA_ERR_INTERNAL);
+    attempt();
+}
+
+// A fresh context_ in place of any before it; false when none could be made.
+bool PulseConnection::newContext() {
+    assertLoopLockHeld(loop_);
+    dropContext();
+    context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "velmora-speech");
+    if (!context_) return false;
+    pa_context_set_state_callback(context_, &PulseConnection::onStateChange, this);
+    return true;
+}
+
+// Connects context_. A failure at once is reported by the state callback
+// already, for most causes; attemptFailed hears it once either way.
+void PulseConnection::attempt() {
+    assertLoopLockHeld(loop_);
+    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        attemptFailed(pa_context_errno(context_));
+    }
 }
 
 void PulseConnection::onStateChange(pa_context* context, void* data) {
@@ -78,14 +109,31 @@ void PulseConnection::onStateChange(pa_context* context, void* data) {
         const bool sealed = !connection->connected_ || connection->connected_();
         connection->settle(sealed ? PA_OK : PA_ERR_INTERNAL);
     } else if (!PA_CONTEXT_IS_GOOD(state)) {
-        connection->settle(pa_context_errno(context));
+        connection->attemptFailed(pa_context_errno(context));
     }
+}
+
+// The one place a failed attempt goes: a busy server gets another after a
+// pause (the deadline still runs); anything else is the answer. The failed
+// context stays until the next attempt, since this may run inside its own
+// callbacks. Every attempt is over before the `connected` hook runs.
+void PulseConnection::attemptFailed(int error) {
+    assertLoopLockHeld(loop_);
+    if (outcome_ || retry_) return;
+    if (!serverIsBusy(error)) return settle(error);
+    retry_ = std::make_unique<PulseAlarm>(loop_, context_, busyServerPause, [this] {
+        retry_.reset();
+        if (!newContext()) return settle(PA_ERR_INTERNAL);
+        attempt();
+    });
+    if (!retry_->armed()) settle(PA_ERR_INTERNAL);
 }
 
 void PulseConnection::settle(int error) {
     if (outcome_) return;
     outcome_ = error;
     deadline_.reset();
+    retry_.reset();
     const auto waiting = std::move(waiting_);
     waiting_.clear();
     for (const auto& done : waiting) done(error);

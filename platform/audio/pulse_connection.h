@@ -38,14 +38,19 @@ public:
     pa_context* context() const;
     std::chrono::milliseconds answerTimeout() const { return answerTimeout_; }
 
-    // Connects once, never starting a server. `done` gets PA_OK once the
-    // server has let us in, the server's or the socket's error when it has
-    // not, or PA_ERR_TIMEOUT when it did not answer in time: on the mainloop
-    // thread, or at once on this thread when the attempt is over already.
+    // Connects once, never starting a server. A server too busy to take the
+    // connection (its queue of them is full) is tried again every 50 ms
+    // until the answer timeout. `done` gets PA_OK once the server has let us
+    // in, the server's or the socket's error when it has not, or
+    // PA_ERR_TIMEOUT when it did not answer in time: on the mainloop thread,
+    // or at once on this thread when the attempt is over already.
     void connect(Answer done);
 
 private:
     static void onStateChange(pa_context* context, void* connection);
+    bool newContext();
+    void attempt();
+    void attemptFailed(int error);
     void settle(int error);
     void dropContext();
 
@@ -54,6 +59,8 @@ private:
     pa_threaded_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
     std::unique_ptr<PulseAlarm> deadline_;
+    // Set while a busy server is waited for; context_ is the failed attempt.
+    std::unique_ptr<PulseAlarm> retry_;
     std::optional<int> outcome_;
     std::vector<Answer> waiting_;
 };

@@ -38,12 +38,12 @@ int socketConnectError(const std::string& path) {
 
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return errno;
-    int error = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 ? 0 : errno;
-    // A full backlog: the server is there but busy.
-    if (error == EAGAIN) error = 0;
+    const int error = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 ? 0 : errno;
     close(fd);
     return error;
 }
+
+bool socketHasServer(int socketError) { return socketError == 0 || socketError == EAGAIN; }
 
 MicrophoneAuthorizationStatus microphoneStatusForSocket(int socketError) {
     if (socketError == EACCES || socketError == EPERM) return MicrophoneAuthorizationStatus::denied;

@@ -13,8 +13,13 @@ namespace velmora {
 std::optional<std::string> pulseSocketPath();
 
 // The errno of connecting to a unix socket, 0 when it accepts. Never waits:
-// a server too busy to take the connection now counts as accepting.
+// a server too busy to take the connection now gives EAGAIN.
 int socketConnectError(const std::string& path);
+
+// Whether a server listens behind the socket: it accepts, or its queue of
+// connections is full. Nobody listening (ECONNREFUSED), no socket or no
+// access is no server to wait for.
+bool socketHasServer(int socketError);
 
 // A socket that refuses this user (EACCES, EPERM) denies the microphone;
 // anything else, even no server at all, leaves the server to decide.

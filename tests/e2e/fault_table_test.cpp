@@ -26,6 +26,7 @@
 #include "tests/speech/support/linked_model.h"
 #include "tests/speech/support/recordings.h"
 #include "tests/speech/support/word_error_rate.h"
+#include "tests/support/audio_server_sockets.h"
 #include "tests/support/named_case.h"
 #include "tests/support/record_schema.h"
 #include "tests/support/sanitizer_build.h"
@@ -44,6 +45,8 @@ const std::string emptyFinal = R"({"type":"final","text":""})";
 const std::string serverSilent =
     R"({"type":"error","code":"audio_failed","message":"The microphone could not be opened: )"
     R"(the audio server did not answer in time"})";
+const std::string noMicrophone =
+    R"({"type":"error","code":"audio_failed","message":"No microphone input is available."})";
 const std::string recognizerUnavailable =
     R"({"type":"error","code":"on_device_unavailable","message":"Speech recognition is not available right now."})";
 const std::string recognitionFailed =
@@ -303,6 +306,32 @@ std::vector<FaultCase> faultCases() {
             cases.push_back(c);
         }
     }
+    // The server's socket: one whose queue of connections is full for a
+    // second is waited for, and the run listens; one nobody listens on is no
+    // server, at once.
+    auto busy = std::make_shared<std::optional<BusySocket>>();
+    FaultCase busyServer{"server_busy_for_a_second",
+                         [busy](DrivenRun& run) {
+                             std::this_thread::sleep_for(1s);
+                             ASSERT_TRUE((*busy)->handOverTo(run.microphone.socketPath()));
+                             run.awaitReady();
+                             busy->reset();
+                             run.stopWith(stopLine);
+                         },
+                         emptyFinal, 0};
+    busyServer.environment = [busy](const std::filesystem::path& folder) {
+        std::filesystem::create_directories(folder);
+        EXPECT_TRUE(busy->emplace((folder / "native").string()).full());
+        return std::vector<std::string>{"PULSE_SERVER=unix:" + (folder / "native").string()};
+    };
+    cases.push_back(busyServer);
+    FaultCase staleSocket{"server_socket_nobody_listens_on", [](DrivenRun&) {}, noMicrophone, 1};
+    staleSocket.environment = [](const std::filesystem::path& folder) {
+        std::filesystem::create_directories(folder);
+        EXPECT_TRUE(leaveStaleSocket((folder / "native").string()));
+        return std::vector<std::string>{"PULSE_SERVER=unix:" + (folder / "native").string()};
+    };
+    cases.push_back(staleSocket);
     cases.push_back({"locale_that_is_not_utf8",
                      [](DrivenRun&) {},
                      R"({"type":"error","code":"on_device_unavailable","message":)"

@@ -39,6 +39,7 @@ INSTANTIATE_TEST_SUITE_P(Errors, SocketStatusTest,
                          ::testing::Values(SocketCase{"Accepted", 0, Status::notDetermined},
                                            SocketCase{"NoSocket", ENOENT, Status::notDetermined},
                                            SocketCase{"NoServerListening", ECONNREFUSED, Status::notDetermined},
+                                           SocketCase{"ServerBusy", EAGAIN, Status::notDetermined},
                                            SocketCase{"AccessDenied", EACCES, Status::denied},
                                            SocketCase{"NotPermitted", EPERM, Status::denied}),
                          caseName);

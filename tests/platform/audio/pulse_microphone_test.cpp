@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "tests/platform/audio/microphone_answer.h"
 #include "tests/platform/audio/recording_sink.h"
 #include "tests/platform/audio/test_environment.h"
+#include "tests/support/audio_server_sockets.h"
 #include "tests/support/named_case.h"
 #include "tests/support/virtual_microphone.h"
 
@@ -296,6 +298,56 @@ TEST_P(HangingServerTest, StepAnswersThatTheServerDidNotAnswer) {
 
 INSTANTIATE_TEST_SUITE_P(Steps, HangingServerTest, ::testing::Values(HangsBefore::open, HangsBefore::start),
                          [](const auto& info) { return info.param == HangsBefore::open ? "Open" : "Start"; });
+
+// A server whose queue of connections is full is waited for until the
+// answer timeout; a socket nobody listens on is no server, at once.
+enum class ServerSocket { busyForASecond, busyPastTheDeadline, stale };
+
+struct BusyCase : NamedCase {
+    ServerSocket socket;
+    std::chrono::milliseconds answerTimeout;
+    std::optional<std::string> error;
+    bool findsSource;
+};
+
+class BusyServerTest : public ::testing::TestWithParam<BusyCase> {};
+
+TEST_P(BusyServerTest, OpensOnceTheServerTakesTheConnection) {
+    const BusyCase& c = GetParam();
+    VirtualMicrophone microphone;
+    ASSERT_TRUE(microphone.started());
+    microphone.serveThisProcess();
+    const std::string path = testing::privateFolder() + "/busy-native";
+    std::optional<BusySocket> busy;
+    if (c.socket == ServerSocket::stale) {
+        ASSERT_TRUE(leaveStaleSocket(path));
+    } else {
+        busy.emplace(path);
+        ASSERT_TRUE(busy->full());
+    }
+    setenv("PULSE_SERVER", ("unix:" + path).c_str(), 1);
+    std::jthread handOver;
+    if (c.socket == ServerSocket::busyForASecond) {
+        handOver = std::jthread([&] {
+            std::this_thread::sleep_for(1s);
+            EXPECT_TRUE(busy->handOverTo(microphone.socketPath()));
+        });
+    }
+
+    Capture capture(CaptureSettings{.answerTimeout = c.answerTimeout});
+    EXPECT_EQ(capture.open(), c.error);
+    EXPECT_EQ(capture.format.has_value(), c.findsSource);
+    if (c.findsSource) EXPECT_EQ(capture.start(std::make_shared<RecordingSink>()), std::nullopt);
+    if (handOver.joinable()) handOver.join();
+    std::filesystem::remove(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sockets, BusyServerTest,
+    ::testing::Values(BusyCase{"BusyForASecond", ServerSocket::busyForASecond, 3s, std::nullopt, true},
+                      BusyCase{"BusyPastTheDeadline", ServerSocket::busyPastTheDeadline, 300ms, noAnswer, false},
+                      BusyCase{"NobodyListens", ServerSocket::stale, 3s, std::nullopt, false}),
+    caseName);
 
 // The connection outlives the microphones on it and may answer after one is gone.
 TEST(PulseMicrophoneTest, MicrophoneGoneBeforeTheServerAnswersIsLeftAlone) {
