@@ -337,7 +337,9 @@ TEST_P(BusyServerTest, OpensOnceTheServerTakesTheConnection) {
     Capture capture(CaptureSettings{.answerTimeout = c.answerTimeout});
     EXPECT_EQ(capture.open(), c.error);
     EXPECT_EQ(capture.format.has_value(), c.findsSource);
-    if (c.findsSource) EXPECT_EQ(capture.start(std::make_shared<RecordingSink>()), std::nullopt);
+    if (c.findsSource) {
+        EXPECT_EQ(capture.start(std::make_shared<RecordingSink>()), std::nullopt);
+    }
     if (handOver.joinable()) handOver.join();
     std::filesystem::remove(path);
 }
