@@ -7,6 +7,7 @@
 #include "speech/recognition/engine_audio.h"
 #include "speech/streaming/voice_end.h"
 #include "speech/text/loop_trim.h"
+#include "speech/text/spoken_words.h"
 #include "speech/text/written_text.h"
 
 namespace velmora {
@@ -161,8 +162,9 @@ std::optional<StreamingTranscriber::Decoded> StreamingTranscriber::decode(std::s
         return std::nullopt;
     }
     const double speechSeconds = double(audio.size() - silence) / engineSampleRate;
-    const auto trimmed = withoutLoops(*text, speechSeconds, settings_.mostWordsPerSecond);
-    return Decoded{asWritten(trimmed), writtenWords(*text).size() - writtenWords(trimmed).size()};
+    const auto spoken = onlySpokenWords(*text);
+    const auto trimmed = withoutLoops(spoken, speechSeconds, settings_.mostWordsPerSecond);
+    return Decoded{asWritten(trimmed), writtenWords(spoken).size() - writtenWords(trimmed).size()};
 }
 
 // The silence is added to `audio` for the decode and taken off again. A model
