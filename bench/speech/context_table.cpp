@@ -44,7 +44,9 @@ struct Reading {
 };
 
 Reading readingOf(const std::string& reference, const testing::StreamedRun& run) {
-    Reading reading{1, testing::isPunctuatedAndCapitalised(run.final) ? 1u : 0u};
+    Reading reading;
+    reading.finals = 1;
+    reading.writtenFinals = testing::isPunctuatedAndCapitalised(run.final) ? 1 : 0;
     const auto errors = [&](const std::string& text) { return testing::wordErrors(reference, text).errors; };
     if (!run.reports.empty() && errors(run.final) > errors(run.lastPartial())) reading.finalsWorse = 1;
     for (std::size_t i = 0; i < run.reports.size(); ++i) {
