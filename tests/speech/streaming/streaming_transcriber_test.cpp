@@ -260,7 +260,7 @@ TEST_P(StopDuringSpeech, DecodesTheOpenUtteranceOnceMoreOnlyWhenItsLastDecodeIsS
     ASSERT_TRUE(transcriber().finish());
     EXPECT_EQ(decoder.lengths.size() - decodes, GetParam().decodesAtStop ? 1u : 0u);
     EXPECT_EQ(transcriber().transcript(),
-              "w" + std::to_string(static_cast<int>((1.1 + GetParam().speechAfterLastDecode) * 10 + 0.5)));
+              "W" + std::to_string(static_cast<int>((1.1 + GetParam().speechAfterLastDecode) * 10 + 0.5)));
     // Ended, the utterance is reported as a revision even when its words stay.
     ASSERT_FALSE(reports.empty());
     EXPECT_TRUE(reports.back().isRevision);
