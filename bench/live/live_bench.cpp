@@ -28,6 +28,7 @@
 #include "tests/speech/support/recordings.h"
 #include "tests/speech/support/retraction_count.h"
 #include "tests/speech/support/word_error_rate.h"
+#include "tests/speech/support/written_form.h"
 #include "tests/support/tool_process.h"
 #include "tests/support/virtual_microphone.h"
 
@@ -70,6 +71,8 @@ struct Run {
     double stopToFinal = nothing;
     double speechToSilence = nothing;  // end of speech to "silence"
     std::string final;
+    std::string lastPartial;  // the last partial before the final
+    std::size_t recordsWithSymbols = 0;  // partials and the final
     double cpuSeconds = 0;
     double wallSeconds = 0;
     double peakMegabytes = 0;
@@ -129,7 +132,13 @@ Run dictate(const VirtualMicrophone& microphone, const Engine& engine, const Tri
         if (record.type == "partial" && std::isnan(run.firstPartial)) {
             run.firstPartial = secondsBetween(playStart, Clock::now());
         }
-        if (record.type == "partial") run.retractions.add(record.text, speechEnded);
+        if (record.type == "partial") {
+            run.retractions.add(record.text, speechEnded);
+            run.lastPartial = record.text;
+        }
+        if ((record.type == "partial" || record.type == "final") && testing::holdsNonSpeechSymbol(record.text)) {
+            ++run.recordsWithSymbols;
+        }
         return record;
     };
     while (playing.wait_for(0s) != std::future_status::ready) note(tool.readLine(10ms));
@@ -209,7 +218,10 @@ struct Totals {
     testing::WordErrors stopped, paused;
     std::size_t widestSpread = 0, farthestApart = 0;
     std::vector<double> ready, firstPartial, stopToFinal, speechToSilence;
-    std::size_t finals = 0, punctuatedFinals = 0;
+    std::size_t finals = 0, writtenFinals = 0;  // punctuated and capitalised
+    std::size_t finalsWorse = 0;                  // more word errors than their last partial
+    std::size_t recordsWithSymbols = 0;
+    std::vector<std::string> worseFinals;  // each with its last partial, for the notes after the table
     testing::RetractionCount retractions;
     double cpuSeconds = 0, wallSeconds = 0, peakMegabytes = 0;
     double speechCpuShare = nothing, idleCpuShare = nothing;  // of the long dictation
@@ -233,7 +245,15 @@ void measure(const VirtualMicrophone& microphone, const Engine& engine, const Tr
             wall += run.wallSeconds;
             peak = std::max(peak, run.peakMegabytes);
             ++totals.finals;
-            if (run.finished && testing::hasPunctuation(run.final)) ++totals.punctuatedFinals;
+            if (run.finished && testing::isPunctuatedAndCapitalised(run.final)) ++totals.writtenFinals;
+            if (run.finished && !run.lastPartial.empty() &&
+                testing::wordErrors(speech.reference, run.final).errors >
+                    testing::wordErrors(speech.reference, run.lastPartial).errors) {
+                ++totals.finalsWorse;
+                totals.worseFinals.push_back(speech.name + ": last partial \"" + run.lastPartial + "\", final \"" +
+                                             run.final + "\"");
+            }
+            totals.recordsWithSymbols += run.recordsWithSymbols;
         }
     }
     for (const Run& run : stopped) stopToFinal.push_back(run.stopToFinal);
@@ -325,11 +345,13 @@ void printEngine(const VirtualMicrophone& microphone, const Engine& engine, cons
                 "partials retracting |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const auto& speech : speeches) measure(microphone, engine, speech, totals);
+    for (const auto& worse : totals.worseFinals) std::printf("\nworse than its last partial: %s\n", worse.c_str());
 
     std::printf("\nWER %.3f after \"stop\" 0.1 s after the last word, %.3f after a pause; widest spread of errors "
-                "between runs %zu, two finals at most %zu words apart; %zu of %zu finals punctuated\n",
+                "between runs %zu, two finals at most %zu words apart; %zu of %zu finals punctuated and capitalised, %zu "
+                "with more word errors than their last partial; %zu records with a non-speech symbol\n",
                 totals.stopped.rate(), totals.paused.rate(), totals.widestSpread, totals.farthestApart,
-                totals.punctuatedFinals, totals.finals);
+                totals.writtenFinals, totals.finals, totals.finalsWorse, totals.recordsWithSymbols);
     std::printf("start to \"ready\" %.3f s; \"stop\" to \"final\" median %.3f s, worst %.3f s; first \"partial\" "
                 "%.2f s after the speech begins; \"silence\" %.2f s after the speech ends (earliest %.2f s, latest "
                 "%.2f s)\n",
@@ -346,15 +368,17 @@ void printEngine(const VirtualMicrophone& microphone, const Engine& engine, cons
 // One row per engine: the figures of its table and of its idle time and
 // long dictation.
 void printSideBySide(const std::vector<Engine>& engines, const std::vector<Totals>& totals) {
-    std::printf("\n| engine | WER after stop | after pause | punctuated finals | stop to final s, median / worst | "
+    std::printf("\n| engine | WER after stop | after pause | finals punctuated and capitalised | finals worse than "
+                "their last partial | records with symbols | stop to final s, median / worst | "
                 "first partial s | speech end to silence s, earliest / median / latest | CPU share in speech | idle | "
                 "peak MB | retractions per 100 partials |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (std::size_t i = 0; i < engines.size(); ++i) {
         const Totals& t = totals[i];
-        std::printf("| %s | %.3f | %.3f | %zu of %zu | %.3f / %.3f | %.2f | %.2f / %.2f / %.2f | %.2f | %.3f | %.0f | "
-                    "%.1f |\n",
-                    engines[i].name.c_str(), t.stopped.rate(), t.paused.rate(), t.punctuatedFinals, t.finals,
+        std::printf("| %s | %.3f | %.3f | %zu of %zu | %zu | %zu | %.3f / %.3f | %.2f | %.2f / %.2f / %.2f | %.2f | "
+                    "%.3f | %.0f | %.1f |\n",
+                    engines[i].name.c_str(), t.stopped.rate(), t.paused.rate(), t.writtenFinals, t.finals,
+                    t.finalsWorse, t.recordsWithSymbols,
                     median(t.stopToFinal), worst(t.stopToFinal), median(t.firstPartial),
                     earliest(t.speechToSilence), median(t.speechToSilence), worst(t.speechToSilence),
                     t.speechCpuShare, t.idleCpuShare, t.peakMegabytes, t.retractions.per100Partials());

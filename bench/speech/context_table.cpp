@@ -9,6 +9,7 @@
 #include "tests/speech/support/paragraphs.h"
 #include "tests/speech/support/recording_conditions.h"
 #include "tests/speech/support/word_error_rate.h"
+#include "tests/speech/support/written_form.h"
 
 namespace velmora::bench {
 
@@ -20,6 +21,45 @@ struct Scores {
     testing::WordErrors streamed;
     testing::WordErrors whole;
 };
+
+// What a reader of the streamed dictations got, over the items of one
+// condition.
+struct Reading {
+    std::size_t finals = 0;
+    std::size_t writtenFinals = 0;         // punctuated and capitalised
+    std::size_t finalsWorse = 0;           // more word errors than the last partial before them
+    std::size_t revisionsWorse = 0;        // more word errors than the partial they replaced
+    std::size_t recordsWithSymbols = 0;    // partials and finals
+    std::vector<std::pair<std::string, std::string>> worseRevisions;  // the partial before, the revision
+
+    Reading& operator+=(const Reading& other) {
+        finals += other.finals;
+        writtenFinals += other.writtenFinals;
+        finalsWorse += other.finalsWorse;
+        revisionsWorse += other.revisionsWorse;
+        recordsWithSymbols += other.recordsWithSymbols;
+        worseRevisions.insert(worseRevisions.end(), other.worseRevisions.begin(), other.worseRevisions.end());
+        return *this;
+    }
+};
+
+Reading readingOf(const std::string& reference, const testing::StreamedRun& run) {
+    Reading reading;
+    reading.finals = 1;
+    reading.writtenFinals = testing::isPunctuatedAndCapitalised(run.final) ? 1 : 0;
+    const auto errors = [&](const std::string& text) { return testing::wordErrors(reference, text).errors; };
+    if (!run.reports.empty() && errors(run.final) > errors(run.lastPartial())) reading.finalsWorse = 1;
+    for (std::size_t i = 0; i < run.reports.size(); ++i) {
+        const auto& report = run.reports[i];
+        if (testing::holdsNonSpeechSymbol(report.text)) ++reading.recordsWithSymbols;
+        if (report.isRevision && i > 0 && errors(report.text) > errors(run.reports[i - 1].text)) {
+            ++reading.revisionsWorse;
+            reading.worseRevisions.push_back({run.reports[i - 1].text, report.text});
+        }
+    }
+    if (testing::holdsNonSpeechSymbol(run.final)) ++reading.recordsWithSymbols;
+    return reading;
+}
 
 // The time the decoding of all texts took, each way, and their audio.
 struct DecodingTime {
@@ -34,18 +74,29 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 
 // One text, the reference and its audio in a condition, 16 kHz mono.
 Scores scored(testing::NeuralDecoding& decoding, const std::string& reference, const std::vector<float>& audio,
-              const std::string& shownAs, DecodingTime& time) {
+              const std::string& shownAs, DecodingTime& time, Reading& reading) {
     const auto start = std::chrono::steady_clock::now();
-    const auto streamed = decoding.streamed(audio);
+    const auto run = decoding.streamedRun(audio);
+    const auto& streamed = run.final;
     time.streamed += secondsSince(start);
+    const auto read = readingOf(reference, run);
+    reading += read;
     const auto wholeStart = std::chrono::steady_clock::now();
     const auto whole = decoding.whole(audio);
     time.whole += secondsSince(wholeStart);
     time.audio += audio.size() / rate;
     Scores scores{testing::wordErrors(reference, streamed), testing::wordErrors(reference, whole)};
     if (!shownAs.empty()) {
-        std::printf("%s\n  reference:       %s\n  streamed (%2zu): %s\n  whole    (%2zu): %s\n", shownAs.c_str(),
-                    reference.c_str(), scores.streamed.errors, streamed.c_str(), scores.whole.errors, whole.c_str());
+        const auto lastPartial = run.lastPartial();
+        std::printf("%s\n  reference:       %s\n  last partial (%2zu): %s\n  streamed (%2zu): %s\n  whole    (%2zu): "
+                    "%s\n",
+                    shownAs.c_str(), reference.c_str(), testing::wordErrors(reference, lastPartial).errors,
+                    lastPartial.c_str(), scores.streamed.errors, streamed.c_str(), scores.whole.errors, whole.c_str());
+        for (const auto& [before, revision] : read.worseRevisions) {
+            std::printf("  a revision worse than the partial before it:\n    before (%2zu): %s\n    after  (%2zu): %s\n",
+                        testing::wordErrors(reference, before).errors, before.c_str(),
+                        testing::wordErrors(reference, revision).errors, revision.c_str());
+        }
     }
     return scores;
 }
@@ -125,13 +176,15 @@ void printContextTable(const NeuralModelFiles& model, const NeuralSettings& sett
     std::printf("| condition | recordings, streamed | recordings, whole | paragraphs, streamed | paragraphs, whole |\n"
                 "|---|---|---|---|---|\n");
     DecodingTime time;
+    std::vector<std::pair<std::string, Reading>> readings;
     for (const auto& condition : testing::recordingConditions()) {
         if (!chosen(condition.name)) continue;
+        Reading& reading = readings.emplace_back(condition.name, Reading{}).second;
         Scores alone;
         for (const auto& recording : recordings) {
             const auto audio = testing::inCondition(recording, condition, 1, recordings, {rate, 1});
             const auto scores = scored(decoding, recording.reference, audio.samples,
-                                       showTexts ? condition.name + ", " + recording.name : "", time);
+                                       showTexts ? condition.name + ", " + recording.name : "", time, reading);
             alone.streamed += scores.streamed;
             alone.whole += scores.whole;
         }
@@ -140,13 +193,26 @@ void printContextTable(const NeuralModelFiles& model, const NeuralSettings& sett
             const auto audio = testing::inCondition(paragraph.samples, paragraph.name, condition, 1,
                                                     othersThan(recordings, paragraph.recordings), {rate, 1});
             const auto scores = scored(decoding, paragraph.reference, audio.samples,
-                                       showTexts ? condition.name + ", " + paragraph.name : "", time);
+                                       showTexts ? condition.name + ", " + paragraph.name : "", time, reading);
             joined.streamed += scores.streamed;
             joined.whole += scores.whole;
         }
         std::printf("| %s | %.3f | %.3f | %.3f | %.3f |\n", condition.name.c_str(), alone.streamed.rate(),
                     alone.whole.rate(), joined.streamed.rate(), joined.whole.rate());
     }
+    std::printf("\nwhat a reader got, recordings and paragraphs together: finals punctuated and capitalised, finals "
+                "with more word errors than the last partial before them, revisions with more than the partial they "
+                "replaced, records (partials and finals) with a non-speech symbol\n\n"
+                "| condition | finals written | finals worse | revisions worse | records with symbols |\n"
+                "|---|---|---|---|---|\n");
+    Reading all;
+    for (const auto& [name, reading] : readings) {
+        std::printf("| %s | %zu of %zu | %zu | %zu | %zu |\n", name.c_str(), reading.writtenFinals, reading.finals,
+                    reading.finalsWorse, reading.revisionsWorse, reading.recordsWithSymbols);
+        all += reading;
+    }
+    std::printf("| all | %zu of %zu | %zu | %zu | %zu |\n", all.writtenFinals, all.finals, all.finalsWorse,
+                all.revisionsWorse, all.recordsWithSymbols);
     if (time.audio > 0) {
         std::printf("\ndecoding time for each second of audio, on %d thread: streamed %.3f s, whole %.3f s\n",
                     settings.runtime.threads, time.streamed / time.audio, time.whole / time.audio);

@@ -8,13 +8,14 @@
 
 #include "platform/system/engine_exit_trap.h"
 #include "platform/system/steady_seconds.h"
+#include "speech/text/spoken_words.h"
 
 namespace velmora {
 
 bool RecognitionContext::reportPartial(std::string_view text, bool isRevision,
                                        std::optional<double> heardSecondsAgo) {
     if (!request().shouldReportPartialResults()) return true;
-    const std::string& shown = stabilizer_.show(text, isRevision, steadySeconds());
+    const std::string& shown = stabilizer_.show(onlySpokenWords(text), isRevision, steadySeconds());
     // A revision that knows when its speech was heard places the pause,
     // its words changed or not.
     if (shown == shown_ && !(isRevision && heardSecondsAgo)) return !isCancelled();
@@ -25,7 +26,8 @@ bool RecognitionContext::reportPartial(std::string_view text, bool isRevision,
     return deliver(RecognitionResult{{shown_}, false, isRevision, hasNewWords, heardSecondsAgo}, std::nullopt);
 }
 
-void RecognitionContext::finish(std::string transcript, const std::optional<std::string>& captureFailure) {
+void RecognitionContext::finish(std::string_view text, const std::optional<std::string>& captureFailure) {
+    auto transcript = onlySpokenWords(text);
     if (captureFailure && transcriptWords(transcript).empty()) {
         deliver(std::nullopt, RecognitionError{"Audio capture failed: " + *captureFailure, *captureFailure});
         return;

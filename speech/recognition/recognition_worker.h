@@ -22,10 +22,13 @@ public:
     // False once cancelled: nothing is delivered then, and the body stops.
     virtual bool deliver(std::optional<RecognitionResult> result, std::optional<RecognitionError> error) = 0;
     void fail(std::string description) { deliver(std::nullopt, RecognitionError{std::move(description)}); }
+    // Every engine's words pass through here, and only the spoken ones go
+    // on (`onlySpokenWords`): no record carries a symbol or a sound label.
+    //
     // The final result once the audio ended. Audio that ended in a capture
     // failure still gives the words heard before it; with none, the failure
     // is the outcome.
-    void finish(std::string transcript, const std::optional<std::string>& captureFailure);
+    void finish(std::string_view transcript, const std::optional<std::string>& captureFailure);
     // A partial result with the whole transcript, after every decode:
     // `isRevision` when the decode only revised an utterance that had ended.
     // The words the decodes have not settled on yet are held back

@@ -7,6 +7,8 @@
 #include "speech/recognition/engine_audio.h"
 #include "speech/streaming/voice_end.h"
 #include "speech/text/loop_trim.h"
+#include "speech/text/revision_choice.h"
+#include "speech/text/spoken_words.h"
 #include "speech/text/written_text.h"
 
 namespace velmora {
@@ -142,8 +144,14 @@ bool StreamingTranscriber::addToContext(std::uint64_t start, std::uint64_t end, 
     }
     if (decoded && !contextAudio_.empty()) decoded.reset();
     contextAudio_.insert(contextAudio_.end(), utterance.begin(), utterance.end());
-    if (!decoded) decoded = decodeEnded(contextAudio_);
-    if (!decoded) return false;
+    if (!decoded) {
+        // The words the decode replaces, as the reader saw them: the
+        // context's last decode and the utterance's own.
+        const auto replaced = joinedWritten(contextText_, openText_);
+        const auto revised = decodeEnded(contextAudio_);
+        if (!revised) return false;
+        decoded = revisionThatStands(replaced, *revised);
+    }
     contextText_ = std::move(*decoded);
     finishedEnd_ = std::max(finishedEnd_, end);
     openStart_.reset();
@@ -161,8 +169,9 @@ std::optional<StreamingTranscriber::Decoded> StreamingTranscriber::decode(std::s
         return std::nullopt;
     }
     const double speechSeconds = double(audio.size() - silence) / engineSampleRate;
-    const auto trimmed = withoutLoops(*text, speechSeconds, settings_.mostWordsPerSecond);
-    return Decoded{asWritten(trimmed), writtenWords(*text).size() - writtenWords(trimmed).size()};
+    const auto spoken = onlySpokenWords(*text);
+    const auto trimmed = withoutLoops(spoken, speechSeconds, settings_.mostWordsPerSecond);
+    return Decoded{asWritten(trimmed), writtenWords(spoken).size() - writtenWords(trimmed).size()};
 }
 
 // The silence is added to `audio` for the decode and taken off again. A model
@@ -182,7 +191,7 @@ std::optional<std::string> StreamingTranscriber::decodeEnded(std::vector<float>&
 }
 
 bool StreamingTranscriber::update(bool isRevision, std::uint64_t heardUntil) {
-    transcript_ = joinedWritten(joinedWritten(finishedText_, contextText_), openText_);
+    transcript_ = withCapitalStart(joinedWritten(joinedWritten(finishedText_, contextText_), openText_));
     const double behindNewest = double(position_ - std::min(position_, heardUntil)) / engineSampleRate;
     return report_(transcript_, isRevision, behindNewest + (clock_() - positionTakenAt_));
 }

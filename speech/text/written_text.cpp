@@ -46,14 +46,6 @@ std::size_t closingMarkLength(std::string_view text) {
     return text.starts_with("\u2026") ? std::string_view("\u2026").size() : 1;
 }
 
-// Whether `text` ends a sentence: its last mark, before any closing quote
-// or bracket, is a full stop, a question or exclamation mark or an ellipsis.
-bool endsSentence(std::string_view text) {
-    while (!text.empty() && (text.back() == '"' || text.back() == '\'' || text.back() == ')')) text.remove_suffix(1);
-    if (text.ends_with("\u2026")) return true;
-    return !text.empty() && (text.back() == '.' || text.back() == '!' || text.back() == '?');
-}
-
 bool endsWithMark(std::string_view text) {
     if (text.empty()) return false;
     const char last = text.back();
@@ -116,6 +108,12 @@ bool onlyMarks(std::string_view word) {
 
 }  // namespace
 
+bool endsSentence(std::string_view text) {
+    while (!text.empty() && (text.back() == '"' || text.back() == '\'' || text.back() == ')')) text.remove_suffix(1);
+    if (text.ends_with("\u2026")) return true;
+    return !text.empty() && (text.back() == '.' || text.back() == '!' || text.back() == '?');
+}
+
 std::vector<std::string_view> writtenWords(std::string_view text) {
     std::vector<std::string_view> words;
     for (auto start = text.find_first_not_of(' '); start != std::string_view::npos;
@@ -169,5 +167,7 @@ std::string joinedWritten(std::string_view before, std::string_view after) {
     }
     return joined + ' ' + rest;
 }
+
+std::string withCapitalStart(std::string_view text) { return withFirstLetter(text, utf8proc_toupper); }
 
 }  // namespace velmora

@@ -10,6 +10,10 @@ namespace velmora {
 // between spaces.
 std::vector<std::string_view> writtenWords(std::string_view text);
 
+// Whether `text` ends a sentence: its last mark, before any closing quote
+// or bracket, is a full stop, a question or exclamation mark or an ellipsis.
+bool endsSentence(std::string_view text);
+
 // `words` with one space between each two.
 template <class Words>
 std::string spaced(const Words& words) {
@@ -38,5 +42,9 @@ std::string asWritten(std::string_view text);
 //   unless the model writes that word capitalised mid-sentence too: "I" and
 //   its contractions, words in capitals, names the text holds elsewhere.
 std::string joinedWritten(std::string_view before, std::string_view after);
+
+// `text` with a capital first letter: a whole transcript begins a sentence,
+// though the model may write its first decode in lower case.
+std::string withCapitalStart(std::string_view text);
 
 }  // namespace velmora

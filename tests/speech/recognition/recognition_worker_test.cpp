@@ -107,6 +107,33 @@ TEST(RecognitionContext, SaysHowLongAgoTheSpeechWasHeardWhereTheEngineKnows) {
     EXPECT_EQ(calls[2].result->heardSecondsAgo, 0.6);
 }
 
+// Whatever the engine, a symbol or a sound label reaches no record, and a
+// decode that holds nothing else changes nothing a reader sees.
+TEST(RecognitionContext, PassesOnlyTheSpokenWords) {
+    auto request = std::make_shared<RecognitionRequest>();
+    request->setShouldReportPartialResults(true);
+    ResultLog log;
+    {
+        WorkerRecognitionTask task(
+            request, log.handler(),
+            [](RecognitionContext& context) {
+                context.reportPartial("\u266a", false);
+                context.reportPartial("Hello.", false);
+                context.reportPartial("Hello. \u266a", false);
+                context.reportPartial("Hello. [Music]", true);
+                context.reportPartial("(laughs) Hello. World", false);
+                context.finish("Hello. World (applause) \u266a", std::nullopt);
+            },
+            PartialStabilizerSettings{.agreementSeconds = 0});
+        EXPECT_TRUE(log.waitForEnd(10s));
+    }
+    std::vector<std::string> texts;
+    for (const auto& call : log.calls()) texts.push_back(call.result->bestTranscription.formattedString);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Hello.", "Hello. World", "Hello. World"}));
+    ASSERT_FALSE(log.calls().empty());
+    EXPECT_TRUE(log.calls().back().isFinal());
+}
+
 TEST(RecognitionContext, DeliversNoPartialsWhenTheRequestWantsNone) {
     auto request = std::make_shared<RecognitionRequest>();
     ResultLog log;

@@ -11,7 +11,10 @@
 #include "speech/moonshine/neural_model_files.h"
 #include "tests/speech/support/neural_decoding.h"
 #include "tests/speech/support/paragraphs.h"
+#include "tests/speech/support/recording_conditions.h"
+#include "tests/speech/support/recordings.h"
 #include "tests/speech/support/word_error_rate.h"
+#include "tests/speech/support/written_form.h"
 #include "tests/support/named_case.h"
 
 namespace velmora::testing {
@@ -38,6 +41,39 @@ TEST_P(StreamedParagraph, HasAtMostOneWordErrorMoreThanOneDecodeOfTheWholeRecord
 }
 
 INSTANTIATE_TEST_SUITE_P(Paragraphs, StreamedParagraph, ::testing::ValuesIn(paragraphs()), caseName);
+
+// Speech streamed as a dictation hears it: the recordings each with a
+// pause after them, and the paragraphs.
+struct Dictated {
+    std::string name;
+    std::string reference;
+    std::vector<float> samples;
+};
+
+std::vector<Dictated> dictatedSpeech() {
+    std::vector<Dictated> dictated;
+    for (const auto& recording : transcribedRecordings()) {
+        auto audio = inCondition(recording, recordingCondition("clean"), 1, {}, {16000, 1});
+        dictated.push_back({recording.name, recording.reference, std::move(audio.samples)});
+    }
+    for (const auto& paragraph : paragraphs()) dictated.push_back({paragraph.name, paragraph.reference, paragraph.samples});
+    return dictated;
+}
+
+// What the host pastes reads as written text, and no worse than what the
+// reader saw last.
+TEST(StreamedSpeech, EveryFinalIsPunctuatedCapitalisedAndNoWorseThanTheLastPartial) {
+    ASSERT_TRUE(decoding().loaded());
+    for (const auto& speech : dictatedSpeech()) {
+        ASSERT_FALSE(speech.samples.empty()) << "sox could not read " << speech.name;
+        SCOPED_TRACE(speech.name);
+        const auto run = decoding().streamedRun(speech.samples);
+        EXPECT_TRUE(isPunctuatedAndCapitalised(run.final)) << run.final;
+        EXPECT_LE(wordErrors(speech.reference, run.final).errors, wordErrors(speech.reference, run.lastPartial()).errors)
+            << "last partial: " << run.lastPartial() << "\nfinal: " << run.final;
+        for (const auto& report : run.reports) EXPECT_FALSE(holdsNonSpeechSymbol(report.text)) << report.text;
+    }
+}
 
 constexpr double rate = 16000;
 

@@ -13,9 +13,11 @@ namespace velmora::testing {
 namespace {
 
 // A decoder whose text says which audio it was given: how many speech
-// samples, in tenths of a second ("w3" for 0.3 s). Each decode takes
-// `decodeSeconds` on the virtual clock. With `loopsOnTrailingSilence`, audio
-// that ends in 0.4 s of digital silence sets it writing one word over and over.
+// samples, in tenths of a second ("w3" for 0.3 s; the transcript begins
+// with a capital, "W3"). Each decode takes `decodeSeconds` on the virtual
+// clock. With `loopsOnTrailingSilence`, audio that ends in 0.4 s of digital
+// silence sets it writing one word over and over; `partialSuffix` is written
+// after the text of audio that does not (the partial decodes).
 class ScriptedDecoder final : public SegmentDecoder {
 public:
     explicit ScriptedDecoder(double& clock) : clock_(clock) {}
@@ -29,12 +31,14 @@ public:
         const auto text = "w" + std::to_string(speech * 10 / engineSampleRate);
         const auto tail = samples.last(std::min(samples.size(), std::size_t(at(0.4))));
         const bool silentTail = std::all_of(tail.begin(), tail.end(), [](float sample) { return sample == 0; });
-        return loopsOnTrailingSilence && silentTail ? text + " w w w w w w" : text;
+        if (!silentTail) return text + partialSuffix;
+        return loopsOnTrailingSilence ? text + " w w w w w w" : text;
     }
 
     double decodeSeconds = 0.01;
     bool fails = false;
     bool loopsOnTrailingSilence = false;
+    std::string partialSuffix;
     std::vector<std::size_t> lengths;  // of every decode, in samples
 
 private:
@@ -99,7 +103,7 @@ TEST_F(StreamingTranscriberTest, OpenUtteranceIsDecodedAgainAtTheCadenceWithAllI
     for (std::size_t i = 1; i < decoder.lengths.size(); ++i) {
         EXPECT_EQ(decoder.lengths[i] - decoder.lengths[i - 1], at(0.5));
     }
-    EXPECT_EQ(reports.back().transcript, "w26");  // decoded 2.6 s into the speech
+    EXPECT_EQ(reports.back().transcript, "W26");  // decoded 2.6 s into the speech
     for (const auto& report : reports) EXPECT_FALSE(report.isRevision);
 }
 
@@ -120,15 +124,15 @@ TEST_F(StreamingTranscriberTest, APauseDecodesTheUtteranceWithTheSpeechBeforeIt)
     play(0.5, false);
     play(1.0, true);
     play(1.0, false);
-    EXPECT_EQ(transcriber().transcript(), "w10");
+    EXPECT_EQ(transcriber().transcript(), "W10");
     play(2.0, true);
-    EXPECT_EQ(transcriber().transcript(), "w10 w16");  // the open utterance's last partial after the context
+    EXPECT_EQ(transcriber().transcript(), "W10 w16");  // the open utterance's last partial after the context
     play(1.0, false);
     // Both utterances with their margins, spliced without the pause between
     // them, then the closing silence: their words replace those of the first
     // as a revision.
     EXPECT_EQ(decoder.lengths.back(), at(1.4 + 2.4 + 0.5));
-    EXPECT_EQ(transcriber().transcript(), "w30");
+    EXPECT_EQ(transcriber().transcript(), "W30");
     EXPECT_TRUE(reports.back().isRevision);
 }
 
@@ -176,7 +180,29 @@ TEST_F(StreamingTranscriberTest, AClosingSilenceThatSetsTheModelLoopingIsLeftOut
     ASSERT_GE(decoder.lengths.size(), 2u);
     EXPECT_EQ(decoder.lengths[decoder.lengths.size() - 2], at(1.4 + 0.5));
     EXPECT_EQ(decoder.lengths.back(), at(1.4));
-    EXPECT_EQ(transcriber().transcript(), "w10");
+    EXPECT_EQ(transcriber().transcript(), "W10");
+}
+
+// The reader saw the utterance's words with their mark; the revision that
+// leaves the mark out keeps it.
+TEST_F(StreamingTranscriberTest, ARevisionWithoutTheMarksOfTheWordsItReplacesKeepsThem) {
+    decoder.partialSuffix = ".";
+    play(0.5, false);
+    play(1.0, true);
+    EXPECT_EQ(transcriber().transcript(), "W6.");
+    play(1.0, false);
+    EXPECT_TRUE(reports.back().isRevision);
+    EXPECT_EQ(transcriber().transcript(), "W10.");
+}
+
+TEST_F(StreamingTranscriberTest, SymbolsTheDecoderWritesReachNoReport) {
+    decoder.partialSuffix = " \u266a [Music]";
+    play(0.5, false);
+    play(1.0, true);
+    play(1.0, false);
+    ASSERT_FALSE(reports.empty());
+    for (const auto& report : reports) EXPECT_EQ(report.transcript.find_first_of("[\xe2"), std::string::npos) << report.transcript;
+    EXPECT_EQ(transcriber().transcript(), "W10");
 }
 
 TEST_F(StreamingTranscriberTest, AContextThatWouldGrowPastItsLimitIsFinishedAndANewOneBegins) {
@@ -187,10 +213,10 @@ TEST_F(StreamingTranscriberTest, AContextThatWouldGrowPastItsLimitIsFinishedAndA
         play(1.0, false);
     }
     // Each utterance is 1.4 s with its margins: two fit, a third would not.
-    EXPECT_EQ(transcriber().transcript(), "w20 w20");
+    EXPECT_EQ(transcriber().transcript(), "W20 w20");
     for (const auto length : decoder.lengths) EXPECT_LE(length, at(4.0));
     ASSERT_TRUE(transcriber().finish());
-    EXPECT_EQ(transcriber().transcript(), "w20 w20");
+    EXPECT_EQ(transcriber().transcript(), "W20 w20");
 }
 
 TEST_F(StreamingTranscriberTest, AtTheStopTheOpenUtteranceIsDecodedWithTheContext) {
@@ -201,7 +227,7 @@ TEST_F(StreamingTranscriberTest, AtTheStopTheOpenUtteranceIsDecodedWithTheContex
     const auto decodes = decoder.lengths.size();
     ASSERT_TRUE(transcriber().finish());
     ASSERT_EQ(decoder.lengths.size(), decodes + 1);
-    EXPECT_EQ(transcriber().transcript(), "w20");
+    EXPECT_EQ(transcriber().transcript(), "W20");
     EXPECT_TRUE(reports.back().isRevision);
 }
 
@@ -213,7 +239,7 @@ TEST_F(StreamingTranscriberTest, EndedUtteranceIsDecodedWithItsMarginsWhenPartia
     // The decode at the end heard the whole speech and 0.2 s on either side,
     // then the closing silence; its words revise those of the partial result.
     EXPECT_EQ(decoder.lengths.back(), at(1.4 + 0.5));
-    EXPECT_EQ(transcriber().transcript(), "w10");
+    EXPECT_EQ(transcriber().transcript(), "W10");
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_FALSE(reports[0].isRevision);
     EXPECT_TRUE(reports[1].isRevision);
@@ -234,7 +260,7 @@ TEST_P(StopDuringSpeech, DecodesTheOpenUtteranceOnceMoreOnlyWhenItsLastDecodeIsS
     ASSERT_TRUE(transcriber().finish());
     EXPECT_EQ(decoder.lengths.size() - decodes, GetParam().decodesAtStop ? 1u : 0u);
     EXPECT_EQ(transcriber().transcript(),
-              "w" + std::to_string(static_cast<int>((1.1 + GetParam().speechAfterLastDecode) * 10 + 0.5)));
+              "W" + std::to_string(static_cast<int>((1.1 + GetParam().speechAfterLastDecode) * 10 + 0.5)));
     // Ended, the utterance is reported as a revision even when its words stay.
     ASSERT_FALSE(reports.empty());
     EXPECT_TRUE(reports.back().isRevision);
@@ -258,9 +284,9 @@ TEST_F(StreamingTranscriberTest, SpeechWithoutAPauseIsCutAtItsQuietestPoint) {
     // The first utterance ends in the dip, the rest opens the next; at the
     // stop both are decoded together.
     ASSERT_GE(decoder.lengths.size(), 1u);
-    EXPECT_EQ(transcriber().transcript().substr(0, 4), "w35 ");
+    EXPECT_EQ(transcriber().transcript().substr(0, 4), "W35 ");
     ASSERT_TRUE(transcriber().finish());
-    EXPECT_EQ(transcriber().transcript(), "w65");
+    EXPECT_EQ(transcriber().transcript(), "W65");
 }
 
 TEST_F(StreamingTranscriberTest, DecoderFailureStopsTheWork) {

@@ -1,0 +1,48 @@
+#include "speech/text/revision_choice.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/named_case.h"
+
+namespace velmora::testing {
+namespace {
+
+// What the reader saw of some speech, a decode that replaces it, and the
+// text that stands.
+struct Revision : NamedCase {
+    const char* replaced;
+    const char* revised;
+    const char* stands;
+};
+
+class RevisionChoice : public ::testing::TestWithParam<Revision> {};
+
+TEST_P(RevisionChoice, KeepsItsWordsAndNeverLosesTheMarksTheTextItReplacesHad) {
+    EXPECT_EQ(revisionThatStands(GetParam().replaced, GetParam().revised), GetParam().stands);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RevisionChoice,
+    ::testing::Values(
+        Revision{"BetterWordsStand", "Ten of cloves, four queen of gloves.", "Ten of clubs, four queen of clubs.",
+                 "Ten of clubs, four queen of clubs."},
+        Revision{"BetterMarksStand", "Ever tried ever failed", "Ever tried, ever failed.", "Ever tried, ever failed."},
+        Revision{"NothingToReplace", "", "Hello there.", "Hello there."},
+        Revision{"ContextDecodeWithoutMarks",
+                 "And so my fellow Americans, ask not what your country can do for you. Ask what you can do for "
+                 "your country.",
+                 "And so my fellow Americans ask not what your country can do for you ask what you can do for your "
+                 "country",
+                 "And so my fellow Americans, ask not what your country can do for you. Ask what you can do for "
+                 "your country."},
+        Revision{"WithoutMarksAndAWordChanged", "It was the best of times. It was the worst of times.",
+                 "it was the best of time it was the worst of times", "It was the best of time it was the worst of times."},
+        Revision{"OneMarkLessStands", "Fail again, fail better.", "Fail again fail better.", "Fail again fail better."},
+        Revision{"MarkedWordsChanged", "Ten of clubs. Four queen of gloves.", "Ten of cloves four queen of cloves",
+                 "Ten of cloves four queen of cloves"},
+        Revision{"FewerWordsStand", "Ten of clubs. The young dash would have been bossed, but",
+                 "Ten of clubs.", "Ten of clubs."}),
+    caseName);
+
+}  // namespace
+}  // namespace velmora::testing
