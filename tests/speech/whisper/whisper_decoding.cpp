@@ -1,0 +1,37 @@
+#include "tests/speech/whisper/whisper_decoding.h"
+
+#include "platform/neural/faint_audio_gate.h"
+#include "platform/neural/silero_voice_detector.h"
+#include "platform/neural/streaming_transcriber.h"
+
+namespace velmora::testing {
+
+WhisperDecoding::WhisperDecoding(std::string_view language, const NeuralSettings& settings,
+                                 const WhisperSettings& whisper)
+    : model_(openWhisperModel(whisperModelIn(VELMORA_MULTILINGUAL_MODEL))), settings_(settings) {
+    decoder_ = WhisperDecoder::load(model_, language, whisper, settings.runtime).part;
+}
+
+std::string WhisperDecoding::streamed(std::span<const float> samples) {
+    auto detector = SileroVoiceDetector::load(model_.voiceActivity, settings_.detector, settings_.runtime,
+                                              settings_.transcriber.longestUtteranceSeconds);
+    if (!detector.part) return "(failed)";
+    FaintAudioGate gate(*detector.part, settings_.detector.faintAudioFloor);
+    double clock = 0;
+    StreamingTranscriber transcriber(*decoder_, gate, settings_.transcriber, [&] { return clock; },
+                                     [](const std::string&, bool, double) { return true; });
+    constexpr std::size_t piece = engineSampleRate / 10;
+    for (std::size_t at = 0; at < samples.size(); at += piece) {
+        clock += 0.1;
+        if (!transcriber.process(samples.subspan(at, std::min(piece, samples.size() - at)))) return "(failed)";
+        if (!transcriber.decodeOpenUtteranceIfDue()) return "(failed)";
+    }
+    if (!transcriber.finish()) return "(failed)";
+    return transcriber.transcript();
+}
+
+std::string WhisperDecoding::whole(std::span<const float> samples) {
+    return decoder_->decode(samples).value_or("(failed)");
+}
+
+}  // namespace velmora::testing
