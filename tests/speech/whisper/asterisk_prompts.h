@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/platform/recognition/support/recordings.h"
+#include "tests/speech/support/recordings.h"
 
 namespace velmora::testing {
 

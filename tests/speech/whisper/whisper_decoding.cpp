@@ -1,8 +1,8 @@
 #include "tests/speech/whisper/whisper_decoding.h"
 
-#include "platform/neural/faint_audio_gate.h"
-#include "platform/neural/silero_voice_detector.h"
-#include "platform/neural/streaming_transcriber.h"
+#include "speech/streaming/faint_audio_gate.h"
+#include "speech/streaming/silero_voice_detector.h"
+#include "speech/streaming/streaming_transcriber.h"
 
 namespace velmora::testing {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/neural/neural_settings.h"
+#include "speech/streaming/neural_settings.h"
 #include "speech/whisper/whisper_decoder.h"
 
 namespace velmora::testing {

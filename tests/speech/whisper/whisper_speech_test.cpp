@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <map>
 
-#include "tests/platform/recognition/support/microphone_audio.h"
-#include "tests/platform/recognition/support/word_error_rate.h"
+#include "tests/speech/support/microphone_audio.h"
+#include "tests/speech/support/word_error_rate.h"
 #include "tests/speech/whisper/asterisk_prompts.h"
 #include "tests/speech/whisper/whisper_decoding.h"
 #include "tests/support/named_case.h"
