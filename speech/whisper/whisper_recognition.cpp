@@ -1,0 +1,36 @@
+#include "speech/whisper/whisper_recognition.h"
+
+#include "speech/recognition/local_speech_recognizer.h"
+#include "speech/streaming/live_transcription.h"
+#include "speech/whisper/whisper_decoder.h"
+
+namespace velmora {
+
+std::optional<std::string> MultilingualSettings::validate() const {
+    for (auto fault : {neural.validate(), whisper.validate(), partials.validate()}) {
+        if (fault) return fault;
+    }
+    return std::nullopt;
+}
+
+void recognizeWithWhisperEngine(RecognitionContext& context, const MultilingualModel& model,
+                                const MultilingualSettings& settings) {
+    if (const auto fault = settings.validate()) {
+        return context.fail("The multilingual engine's settings are invalid: " + *fault + ".");
+    }
+    // Every file opened and checked before either engine loads.
+    const auto opened = openWhisperModel(model.files);
+    if (const auto fault = opened.fault()) return context.fail(fault->message);
+    auto decoder = WhisperDecoder::load(opened, model.language, settings.whisper, settings.neural.runtime);
+    if (!decoder.part) return context.fail(decoder.error);
+    transcribeLive(context, *decoder.part, opened.voiceActivity, settings.neural);
+}
+
+std::unique_ptr<SpeechRecognizer> multilingualRecognizer(MultilingualModel model, MultilingualSettings settings) {
+    return localSpeechRecognizer(
+        std::move(model), std::move(settings),
+        [](const MultilingualModel& served) { return whisperModelStatusFault(served.files); },
+        recognizeWithWhisperEngine);
+}
+
+}  // namespace velmora

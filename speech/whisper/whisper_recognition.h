@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "dictation/ports/speech_recognizer.h"
+#include "speech/recognition/recognition_worker.h"
+#include "speech/streaming/neural_settings.h"
+#include "speech/whisper/whisper_model_files.h"
+#include "speech/whisper/whisper_settings.h"
+
+namespace velmora {
+
+// The multilingual model, and the language a locale dictates in with it.
+struct MultilingualModel {
+    WhisperModelFiles files;
+    std::string language;  // "de"
+
+    bool operator==(const MultilingualModel&) const = default;
+};
+
+// The multilingual engine's settings: the streaming transcriber's, as for
+// English, and Whisper's own.
+struct MultilingualSettings {
+    NeuralSettings neural;
+    WhisperSettings whisper;
+    // Read by the recognizer: how partial results settle.
+    PartialStabilizerSettings partials = neural.partials;
+
+    std::optional<std::string> validate() const;
+};
+
+// Recognises the context's request with the multilingual engine, on the
+// task's worker thread, as the English neural engine does.
+void recognizeWithWhisperEngine(RecognitionContext& context, const MultilingualModel& model,
+                                const MultilingualSettings& settings);
+
+// The recognizer for a locale the multilingual model serves.
+std::unique_ptr<SpeechRecognizer> multilingualRecognizer(MultilingualModel model, MultilingualSettings settings = {});
+
+}  // namespace velmora
