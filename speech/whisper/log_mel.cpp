@@ -1,11 +1,10 @@
 #include "speech/whisper/log_mel.h"
 
-#include <fftw3.h>
+#include <kissfft/kiss_fftr.h>
 
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <mutex>
 #include <numbers>
 
 namespace velmora {
@@ -14,12 +13,6 @@ namespace {
 
 constexpr std::size_t fftBins = LogMel::windowSamples / 2 + 1;
 constexpr double sampleRate = 16000.0;
-
-// FFTW's planner is not thread-safe; executing a plan is.
-std::mutex& plannerLock() {
-    static std::mutex lock;
-    return lock;
-}
 
 // Slaney's mel scale: linear below 1 kHz, logarithmic above.
 constexpr double linearHzPerMel = 200.0 / 3.0;
@@ -31,20 +24,16 @@ double hzOf(double mel) { return mel < logStart ? mel * linearHzPerMel : 1000.0 
 
 }  // namespace
 
+// kissfft's real transform: its state is this object's alone.
 struct LogMel::Transform {
     std::vector<float> frame = std::vector<float>(windowSamples);
-    fftwf_complex* spectrum = fftwf_alloc_complex(fftBins);
-    fftwf_plan plan = nullptr;
+    std::vector<kiss_fft_cpx> spectrum = std::vector<kiss_fft_cpx>(fftBins);
+    kiss_fftr_cfg state = kiss_fftr_alloc(static_cast<int>(windowSamples), 0, nullptr, nullptr);
 
-    Transform() {
-        std::lock_guard lock(plannerLock());
-        plan = fftwf_plan_dft_r2c_1d(static_cast<int>(windowSamples), frame.data(), spectrum, FFTW_ESTIMATE);
-    }
-    ~Transform() {
-        std::lock_guard lock(plannerLock());
-        fftwf_destroy_plan(plan);
-        fftwf_free(spectrum);
-    }
+    Transform() = default;
+    ~Transform() { kiss_fftr_free(state); }
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
 };
 
 LogMel::LogMel() : transform_(std::make_unique<Transform>()) {
@@ -81,6 +70,7 @@ LogMel::~LogMel() = default;
 
 std::vector<float> LogMel::features(std::span<const float> samples, std::size_t frames) {
     assert(frames > 0);
+    if (transform_->state == nullptr) return {};  // out of memory at construction
     // The padded audio, reflected by half a window at both ends.
     const std::size_t length = frames * hopSamples;
     const std::size_t half = windowSamples / 2;
@@ -98,10 +88,10 @@ std::vector<float> LogMel::features(std::span<const float> samples, std::size_t 
     for (std::size_t t = 0; t < frames; ++t) {
         const float* start = audio.data() + t * hopSamples;
         for (std::size_t i = 0; i < windowSamples; ++i) transform.frame[i] = start[i] * window_[i];
-        fftwf_execute_dft_r2c(transform.plan, transform.frame.data(), transform.spectrum);
+        kiss_fftr(transform.state, transform.frame.data(), transform.spectrum.data());
         for (std::size_t k = 0; k < fftBins; ++k) {
-            const float re = transform.spectrum[k][0];
-            const float im = transform.spectrum[k][1];
+            const float re = transform.spectrum[k].r;
+            const float im = transform.spectrum[k].i;
             power[k] = re * re + im * im;
         }
         for (std::size_t m = 0; m < bins; ++m) {

@@ -25,7 +25,8 @@ public:
     LogMel(const LogMel&) = delete;
     LogMel& operator=(const LogMel&) = delete;
 
-    // Audio longer than `frames` * 10 ms is cut at that length.
+    // Audio longer than `frames` * 10 ms is cut at that length. Empty when
+    // the transform could not be set up (no memory).
     std::vector<float> features(std::span<const float> samples, std::size_t frames);
 
 private:

@@ -34,14 +34,6 @@ double probabilityOf(std::span<const float> logits, std::int32_t token) {
     return std::exp(static_cast<double>(logits[static_cast<std::size_t>(token)]) - top) / sum;
 }
 
-bool wordsStand(const DecodeEvidence& evidence, const WhisperSettings& settings) {
-    if (evidence.noSpeechProbability > settings.noSpeechCeiling) return false;
-    if (evidence.noSpeechProbability > settings.doubtfulNoSpeech) {
-        return evidence.meanLogProbability >= settings.lowestMeanLogProbability;
-    }
-    return true;
-}
-
 std::size_t tokenCap(double audioSeconds, const WhisperSettings& settings) {
     const double cap = std::ceil(std::max(0.0, audioSeconds) * settings.tokensPerSecond);
     return std::max(static_cast<std::size_t>(settings.fewestTokens), static_cast<std::size_t>(std::min(cap, 224.0)));

@@ -21,14 +21,6 @@ TokenChoice chooseToken(std::span<const float> logits, const std::vector<bool>& 
 // The probability of `token` among all the logits (softmax).
 double probabilityOf(std::span<const float> logits, std::int32_t token);
 
-// What a decode says of its own words.
-struct DecodeEvidence {
-    double noSpeechProbability = 0.0;
-    double meanLogProbability = 0.0;
-};
-// Whether the words stand (WhisperSettings' rule).
-bool wordsStand(const DecodeEvidence& evidence, const WhisperSettings& settings);
-
 // The most tokens a decode of this many seconds of audio may write.
 std::size_t tokenCap(double audioSeconds, const WhisperSettings& settings);
 

@@ -122,9 +122,13 @@ std::optional<std::string> WhisperDecoder::decode(std::span<const float> samples
     evidence_ = {};
     words_.clear();
     const double seconds = static_cast<double>(samples.size()) / engineSampleRate;
-    const double window = std::min(settings_.longestWindowSeconds, std::ceil(seconds + settings_.windowPaddingSeconds));
+    std::vector<float> audio(static_cast<std::size_t>(settings_.openingSilenceSeconds * engineSampleRate), 0.0f);
+    audio.insert(audio.end(), samples.begin(), samples.end());
+    const double heard = static_cast<double>(audio.size()) / engineSampleRate;
+    const double window = std::min(settings_.longestWindowSeconds, std::ceil(heard + settings_.windowPaddingSeconds));
     const std::size_t frames = static_cast<std::size_t>(std::max(1.0, window)) * framesPerSecond;
-    auto features = logMel_.features(samples, frames);
+    auto features = logMel_.features(audio, frames);
+    if (features.empty()) return std::nullopt;
     const std::array<std::int64_t, 3> shape{1, LogMel::bins, static_cast<std::int64_t>(frames)};
     auto input = encoder_->tensor(std::span<float>(features), shape);
     if (!input) return std::nullopt;
@@ -144,6 +148,8 @@ std::optional<std::string> WhisperDecoder::decode(std::span<const float> samples
     const auto first = text.find_first_not_of(' ');
     text = first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') - first + 1);
     words_ = text;
+    evidence_.compressionRatio = compressionRatioOf(text);
+    evidence_.soundLabel = isSoundLabel(text);
     return wordsStand(evidence_, settings_) ? text : std::string();
 }
 

@@ -12,6 +12,7 @@
 #include "speech/engine_kit/loaded.h"
 #include "speech/whisper/log_mel.h"
 #include "speech/whisper/ort_session.h"
+#include "speech/whisper/decode_evidence.h"
 #include "speech/whisper/token_choice.h"
 #include "speech/whisper/whisper_model_files.h"
 #include "speech/whisper/whisper_settings.h"

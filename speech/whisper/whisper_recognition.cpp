@@ -6,6 +6,12 @@
 
 namespace velmora {
 
+NeuralSettings multilingualTranscription() {
+    NeuralSettings settings;
+    settings.transcriber.marginSeconds = 0.4;
+    return settings;
+}
+
 std::optional<std::string> MultilingualSettings::validate() const {
     for (auto fault : {neural.validate(), whisper.validate(), partials.validate()}) {
         if (fault) return fault;

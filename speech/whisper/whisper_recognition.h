@@ -20,10 +20,15 @@ struct MultilingualModel {
     bool operator==(const MultilingualModel&) const = default;
 };
 
-// The multilingual engine's settings: the streaming transcriber's, as for
-// English, and Whisper's own.
+// The streaming transcriber's settings for Whisper: English's, but with
+// more audio kept around each utterance, for Whisper often drops a word cut
+// close (docs/benchmarks.md).
+NeuralSettings multilingualTranscription();
+
+// The multilingual engine's settings: the streaming transcriber's and
+// Whisper's own.
 struct MultilingualSettings {
-    NeuralSettings neural;
+    NeuralSettings neural = multilingualTranscription();
     WhisperSettings whisper;
     // Read by the recognizer: how partial results settle.
     PartialStabilizerSettings partials = neural.partials;

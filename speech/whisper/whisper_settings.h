@@ -13,18 +13,24 @@ struct WhisperSettings {
     // phrases loop), at most the 30 s the model was trained on. The encoder's
     // cost grows with the window: 0.22 s for 10 s, 0.98 s for 30 s.
     double windowPaddingSeconds = 10.0;
+    // Digital silence before the audio of every decode: a word heard at the
+    // very start of the window is often dropped.
+    double openingSilenceSeconds = 0.5;
     double longestWindowSeconds = 30.0;
     // At most this many tokens for each second of audio, and never fewer
     // than `fewestTokens`: a decode that runs on is the model looping.
     double tokensPerSecond = 12.0;
     int fewestTokens = 10;
-    // Whether a decode's words stand, from the model's probability that the
-    // audio holds no speech and its mean log probability of the tokens it
-    // wrote: above `noSpeechCeiling` never; above `doubtfulNoSpeech` only
-    // when the mean log probability is at least `lowestMeanLogProbability`.
-    double noSpeechCeiling = 0.6;
+    // Whether a decode's words stand (DecodeEvidence): never when the model
+    // is sure there is no speech (above `noSpeechCeiling`); always when it
+    // is sure there is (at most `doubtfulNoSpeech`); in between only when
+    // they are likely enough, do not repeat themselves and are not a sound's
+    // label. Measured on speech and on non-speech (docs/benchmarks.md):
+    // telephone speech reaches 0.86, silence 0.90-0.94.
+    double noSpeechCeiling = 0.9;
     double doubtfulNoSpeech = 0.4;
-    double lowestMeanLogProbability = -0.7;
+    double lowestMeanLogProbability = -1.0;
+    double highestCompressionRatio = 2.4;
 
     std::optional<std::string> validate() const;
 };

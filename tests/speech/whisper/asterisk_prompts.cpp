@@ -53,7 +53,7 @@ std::vector<Recording> asteriskPrompts(std::string_view language, std::size_t mo
         std::string reference = line.substr(colon + 2);
         while (!reference.empty() && (reference.back() == '\r' || reference.back() == ' ')) reference.pop_back();
         std::error_code error;
-        if (reference.find('[') != std::string::npos || wordCount(reference) < 3 ||
+        if (reference.find_first_of("[(") != std::string::npos || wordCount(reference) < 3 ||
             !std::filesystem::is_regular_file(folder / (name + ".wav"), error)) {
             continue;
         }

@@ -6,19 +6,19 @@
 
 namespace velmora::testing {
 
-WhisperDecoding::WhisperDecoding(std::string_view language, const NeuralSettings& settings,
-                                 const WhisperSettings& whisper)
+WhisperDecoding::WhisperDecoding(std::string_view language, const MultilingualSettings& settings)
     : model_(openWhisperModel(whisperModelIn(VELMORA_MULTILINGUAL_MODEL))), settings_(settings) {
-    decoder_ = WhisperDecoder::load(model_, language, whisper, settings.runtime).part;
+    decoder_ = WhisperDecoder::load(model_, language, settings.whisper, settings.neural.runtime).part;
 }
 
 std::string WhisperDecoding::streamed(std::span<const float> samples) {
-    auto detector = SileroVoiceDetector::load(model_.voiceActivity, settings_.detector, settings_.runtime,
-                                              settings_.transcriber.longestUtteranceSeconds);
+    const auto& settings = settings_.neural;
+    auto detector = SileroVoiceDetector::load(model_.voiceActivity, settings.detector, settings.runtime,
+                                              settings.transcriber.longestUtteranceSeconds);
     if (!detector.part) return "(failed)";
-    FaintAudioGate gate(*detector.part, settings_.detector.faintAudioFloor);
+    FaintAudioGate gate(*detector.part, settings.detector.faintAudioFloor);
     double clock = 0;
-    StreamingTranscriber transcriber(*decoder_, gate, settings_.transcriber, [&] { return clock; },
+    StreamingTranscriber transcriber(*decoder_, gate, settings.transcriber, [&] { return clock; },
                                      [](const std::string&, bool, double) { return true; });
     constexpr std::size_t piece = engineSampleRate / 10;
     for (std::size_t at = 0; at < samples.size(); at += piece) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "speech/streaming/neural_settings.h"
+#include "speech/whisper/whisper_recognition.h"
 #include "speech/whisper/whisper_decoder.h"
 
 namespace velmora::testing {
@@ -15,8 +15,7 @@ namespace velmora::testing {
 // hears it, on a virtual clock) and whole.
 class WhisperDecoding {
 public:
-    explicit WhisperDecoding(std::string_view language, const NeuralSettings& settings = {},
-                             const WhisperSettings& whisper = {});
+    explicit WhisperDecoding(std::string_view language, const MultilingualSettings& settings = {});
 
     bool loaded() const { return decoder_ != nullptr; }
     // The final transcript, "(failed)" when the decoder failed.
@@ -26,7 +25,7 @@ public:
 
 private:
     OpenedWhisperModel model_;
-    NeuralSettings settings_;
+    MultilingualSettings settings_;
     std::unique_ptr<WhisperDecoder> decoder_;
 };
 

@@ -8,6 +8,7 @@
 #include <numbers>
 #include <sstream>
 
+#include "speech/whisper/decode_evidence.h"
 #include "speech/whisper/generation_config.h"
 #include "speech/whisper/language_list.h"
 #include "speech/whisper/log_mel.h"
@@ -176,24 +177,37 @@ TEST(TokenChoice, TakesTheLikeliestTokenNotSuppressed) {
 }
 
 struct EvidenceCase : NamedCase {
-    double noSpeech;
-    double meanLogProbability;
+    DecodeEvidence evidence;
     bool stand;
 };
 class NoSpeechRule : public ::testing::TestWithParam<EvidenceCase> {};
 TEST_P(NoSpeechRule, DecidesWhetherWordsStand) {
-    EXPECT_EQ(wordsStand({GetParam().noSpeech, GetParam().meanLogProbability}, WhisperSettings{}), GetParam().stand);
+    EXPECT_EQ(wordsStand(GetParam().evidence, WhisperSettings{}), GetParam().stand);
 }
-// Figures from real decodes (docs/benchmarks.md): speech's no-speech
-// probability stays below 0.35; silence gives 0.95, pink noise 0.83-0.89.
-INSTANTIATE_TEST_SUITE_P(WhisperSettings, NoSpeechRule,
-                         ::testing::Values(EvidenceCase{"ClearSpeech", 0.02, -0.2, true},
-                                           EvidenceCase{"SpeechUnsureOfItsWords", 0.15, -1.5, true},
-                                           EvidenceCase{"DoubtfulButConfident", 0.5, -0.3, true},
-                                           EvidenceCase{"DoubtfulAndUnsure", 0.5, -1.2, false},
-                                           EvidenceCase{"Silence", 0.95, -2.0, false},
-                                           EvidenceCase{"NoiseWithConfidentInventions", 0.85, -0.3, false}),
-                         caseName);
+// Figures from real decodes (docs/benchmarks.md): telephone speech's
+// no-speech probability reaches 0.86; silence gives 0.90-0.94, noise and
+// tones 0.57-0.79 with invented words, often looping or a sound's label.
+INSTANTIATE_TEST_SUITE_P(
+    WhisperSettings, NoSpeechRule,
+    ::testing::Values(EvidenceCase{"ClearSpeech", {0.02, -0.2}, true},
+                      EvidenceCase{"SureOfSpeechUnsureOfWords", {0.15, -1.5, 3.0, true}, true},
+                      EvidenceCase{"DoubtfulButLikely", {0.84, -0.75, 1.3}, true},
+                      EvidenceCase{"DoubtfulAndUnlikely", {0.5, -1.2, 1.3}, false},
+                      EvidenceCase{"DoubtfulAndLooping", {0.7, -0.3, 4.1}, false},
+                      EvidenceCase{"DoubtfulAndASoundsLabel", {0.68, -0.5, 1.0, true}, false},
+                      EvidenceCase{"Silence", {0.93, -0.2, 1.0}, false}),
+    caseName);
+
+TEST(DecodeEvidence, MeasuresRepetitionAndSoundLabels) {
+    EXPECT_GT(compressionRatioOf("de la ville de la ville de la ville de la ville de la ville de la ville"), 2.4);
+    EXPECT_LT(compressionRatioOf("Veuillez composer le code d'accès de la conférence."), 1.5);
+    EXPECT_EQ(compressionRatioOf(""), 1.0);
+    EXPECT_TRUE(isSoundLabel("MUZIEK."));
+    EXPECT_TRUE(isSoundLabel("ВЕСЕЛАЯ МУЗЫКА"));
+    EXPECT_FALSE(isSoundLabel("USB"));  // too short to tell
+    EXPECT_FALSE(isSoundLabel("Radio USB"));
+    EXPECT_FALSE(isSoundLabel("..."));
+}
 
 TEST(TokenCap, GrowsWithTheAudioWithinBounds) {
     const WhisperSettings settings;
@@ -205,7 +219,7 @@ TEST(TokenCap, GrowsWithTheAudioWithinBounds) {
 TEST(WhisperSettings, DefaultsAreValidAndFaultsNamed) {
     EXPECT_EQ(WhisperSettings{}.validate(), std::nullopt);
     EXPECT_EQ(WhisperSettings{.longestWindowSeconds = 40}.validate(), "longestWindowSeconds must be from 1 to 30");
-    EXPECT_EQ(WhisperSettings{.doubtfulNoSpeech = 0.9}.validate(), "doubtfulNoSpeech must be from 0 to noSpeechCeiling");
+    EXPECT_EQ(WhisperSettings{.doubtfulNoSpeech = 0.95}.validate(), "doubtfulNoSpeech must be from 0 to noSpeechCeiling");
 }
 
 }  // namespace

@@ -19,14 +19,16 @@ using namespace velmora::testing;
 // enough for a stable rate, few enough for a quick suite.
 constexpr std::size_t promptsPerLanguage = 30;
 constexpr double longestPromptSeconds = 12.0;
-NeuralSettings streamingSettings() {
-    NeuralSettings settings;
-    settings.transcriber.partialCadenceSeconds = 1.0;
+MultilingualSettings streamingSettings() {
+    MultilingualSettings settings;
+    settings.neural.transcriber.partialCadenceSeconds = 1.0;
     return settings;
 }
 
+// Half a second of quiet before and after, as a microphone hears a prompt:
+// the files begin with the first word.
 std::vector<float> speechOf(const Recording& recording) {
-    return asMicrophoneAudio(recording, {16000, 1}).samples;
+    return withSilence(asMicrophoneAudio(recording, {16000, 1}), 8000, 8000).samples;
 }
 
 WordErrors errorsOf(const Recording& recording, const std::string& heard) {
