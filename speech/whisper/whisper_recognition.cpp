@@ -8,7 +8,7 @@ namespace velmora {
 
 NeuralSettings multilingualTranscription() {
     NeuralSettings settings;
-    settings.transcriber.marginSeconds = 0.4;
+    settings.transcriber.marginSeconds = 0.3;
     return settings;
 }
 

@@ -15,7 +15,7 @@ struct WhisperSettings {
     double windowPaddingSeconds = 10.0;
     // Digital silence before the audio of every decode: a word heard at the
     // very start of the window is often dropped.
-    double openingSilenceSeconds = 0.5;
+    double openingSilenceSeconds = 0.25;
     double longestWindowSeconds = 30.0;
     // At most this many tokens for each second of audio, and never fewer
     // than `fewestTokens`: a decode that runs on is the model looping.

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <iterator>
 #include <map>
@@ -67,6 +68,30 @@ std::vector<Recording> asteriskPrompts(std::string_view language, std::size_t mo
     std::vector<Recording> spread;
     for (std::size_t i = 0; i < most; ++i) spread.push_back(all[i * all.size() / most]);
     return spread;
+}
+
+std::string scoredText(std::string_view text, std::string_view language) {
+    static const std::map<std::string_view, std::vector<std::string_view>> numbers = {
+        {"fr", {"zero", "un", "deux", "trois", "quatre", "cinq", "six", "sept", "huit", "neuf", "dix"}},
+        {"es", {"cero", "uno", "dos", "tres", "cuatro", "cinco", "seis", "siete", "ocho", "nueve", "diez"}},
+        {"it", {"zero", "uno", "due", "tre", "quattro", "cinque", "sei", "sette", "otto", "nove", "dieci"}},
+    };
+    const auto words = numbers.find(language);
+    std::istringstream in(foldedAccents(text));
+    std::string scored;
+    for (std::string word; in >> word;) {
+        std::string bare = word;
+        while (!bare.empty() && std::ispunct(static_cast<unsigned char>(bare.back()))) bare.pop_back();
+        if (words != numbers.end()) {
+            const auto found = std::find(words->second.begin(), words->second.end(), bare);
+            // French "un" is also the article: only the other numbers are folded.
+            if (found != words->second.end() && !(language == "fr" && bare == "un")) {
+                word = std::to_string(found - words->second.begin()) + word.substr(bare.size());
+            }
+        }
+        scored += (scored.empty() ? "" : " ") + word;
+    }
+    return scored;
 }
 
 std::string foldedAccents(std::string_view text) {

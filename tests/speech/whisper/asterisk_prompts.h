@@ -22,4 +22,9 @@ std::vector<Recording> asteriskPrompts(std::string_view language, std::size_t mo
 // transcripts are written without accents.
 std::string foldedAccents(std::string_view text);
 
+// The text as it is scored: accents folded, and the numbers from zero to ten
+// written as digits (the transcripts write "1" where the speaker says "uno",
+// and Whisper writes either).
+std::string scoredText(std::string_view text, std::string_view language);
+
 }  // namespace velmora::testing

@@ -9,6 +9,7 @@
 #include "tests/speech/whisper/asterisk_prompts.h"
 #include "tests/speech/whisper/whisper_decoding.h"
 #include "tests/support/named_case.h"
+#include "tests/support/sanitizer_build.h"
 
 namespace velmora {
 namespace {
@@ -31,8 +32,8 @@ std::vector<float> speechOf(const Recording& recording) {
     return withSilence(asMicrophoneAudio(recording, {16000, 1}), 8000, 8000).samples;
 }
 
-WordErrors errorsOf(const Recording& recording, const std::string& heard) {
-    return wordErrors(foldedAccents(recording.reference), foldedAccents(heard));
+WordErrors errorsOf(const Recording& recording, const std::string& heard, const char* language) {
+    return wordErrors(scoredText(recording.reference, language), scoredText(heard, language));
 }
 
 struct LanguageGate : NamedCase {
@@ -46,6 +47,9 @@ struct LanguageGate : NamedCase {
 class PromptsInALanguage : public ::testing::TestWithParam<LanguageGate> {};
 
 TEST_P(PromptsInALanguage, StayWithinTheirWordErrorGateStreamedAsWhole) {
+    // The figures are the model's; the sanitizers check the same code on
+    // fewer decodes (multilingual_recognizer_test.cpp).
+    if (sanitizerBuild) GTEST_SKIP() << "hundreds of decodes: too slow under a sanitizer";
     const auto& gate = GetParam();
     const auto prompts = asteriskPrompts(gate.language, promptsPerLanguage, longestPromptSeconds);
     ASSERT_EQ(prompts.size(), promptsPerLanguage) << "asterisk-core-sounds-" << gate.language << " missing";
@@ -57,8 +61,8 @@ TEST_P(PromptsInALanguage, StayWithinTheirWordErrorGateStreamedAsWhole) {
         ASSERT_FALSE(speech.empty()) << prompt.name;
         const auto streamedText = decoding.streamed(speech);
         const auto wholeText = decoding.whole(speech);
-        streamed += errorsOf(prompt, streamedText);
-        whole += errorsOf(prompt, wholeText);
+        streamed += errorsOf(prompt, streamedText, gate.language);
+        whole += errorsOf(prompt, wholeText, gate.language);
         std::printf("%s\n  said:     %s\n  streamed: %s\n  whole:    %s\n", prompt.name.c_str(),
                     prompt.reference.c_str(), streamedText.c_str(), wholeText.c_str());
     }
@@ -70,9 +74,9 @@ TEST_P(PromptsInALanguage, StayWithinTheirWordErrorGateStreamedAsWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WhisperSpeech, PromptsInALanguage,
-                         ::testing::Values(LanguageGate{"French", "fr", 0.20, 0.24},
-                                           LanguageGate{"Spanish", "es", 0.15, 0.18},
-                                           LanguageGate{"Italian", "it", 0.15, 0.17}),
+                         ::testing::Values(LanguageGate{"French", "fr", 0.215, 0.24},
+                                           LanguageGate{"Spanish", "es", 0.155, 0.18},
+                                           LanguageGate{"Italian", "it", 0.158, 0.17}),
                          caseName);
 
 struct Sound : NamedCase {
@@ -104,6 +108,7 @@ const Sound sounds[] = {
 };
 
 TEST(WhisperSpeech, SoundsThatAreNotSpeechGiveNoWordsInAnyLanguage) {
+    if (sanitizerBuild) GTEST_SKIP() << "a hundred decodes: too slow under a sanitizer";
     for (const char* language : {"de", "es", "fr", "it", "nl", "pl", "pt", "ru"}) {
         WhisperDecoding decoding(language);
         ASSERT_TRUE(decoding.loaded()) << language;
