@@ -58,6 +58,9 @@ std::unique_ptr<OnnxSession> OnnxSession::open(const std::string& path, int thre
         s.fails(api.SetInterOpNumThreads(s.options_, 1), &error) ||
         s.fails(api.SetSessionExecutionMode(s.options_, ORT_SEQUENTIAL), &error) ||
         s.fails(api.SetSessionGraphOptimizationLevel(s.options_, ORT_ENABLE_ALL), &error) ||
+        // Windows of different lengths: an arena would keep the largest
+        // run's blocks for good.
+        s.fails(api.DisableCpuMemArena(s.options_), &error) ||
         // Threads that wait for work sleep rather than spin: a pause costs nothing.
         s.fails(api.AddSessionConfigEntry(s.options_, "session.intra_op.allow_spinning", "0"), &error) ||
         s.fails(api.CreateSession(s.env_, path.c_str(), s.options_, &s.session_), &error) ||

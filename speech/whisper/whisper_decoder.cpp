@@ -1,5 +1,7 @@
 #include "speech/whisper/whisper_decoder.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -111,6 +113,9 @@ Loaded<WhisperDecoder> WhisperDecoder::load(const OpenedWhisperModel& model, std
     std::vector<float> faint(engineSampleRate / 2);
     for (std::size_t i = 0; i < faint.size(); ++i) faint[i] = 0.01f * std::sin(0.3f * static_cast<float>(i));
     if (!loaded->decode(faint)) return {nullptr, "The speech model in " + folder + " cannot decode."};
+    // ONNX Runtime reads each model whole and copies its weights out: the
+    // freed copies go back to the system rather than wait in the heap.
+    ::malloc_trim(0);
     return {std::move(loaded), {}};
 }
 
