@@ -26,7 +26,7 @@ struct WhisperSettings {
     // is sure there is (at most `doubtfulNoSpeech`); in between only when
     // they are likely enough, do not repeat themselves and are not a sound's
     // label. Measured on speech and on non-speech (docs/benchmarks.md):
-    // telephone speech reaches 0.86, silence 0.90-0.94.
+    // telephone speech reaches 0.84, silence 0.94-0.96.
     double noSpeechCeiling = 0.9;
     double doubtfulNoSpeech = 0.4;
     double lowestMeanLogProbability = -1.0;

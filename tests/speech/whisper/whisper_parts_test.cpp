@@ -185,8 +185,8 @@ TEST_P(NoSpeechRule, DecidesWhetherWordsStand) {
     EXPECT_EQ(wordsStand(GetParam().evidence, WhisperSettings{}), GetParam().stand);
 }
 // Figures from real decodes (docs/benchmarks.md): telephone speech's
-// no-speech probability reaches 0.86; silence gives 0.90-0.94, noise and
-// tones 0.57-0.79 with invented words, often looping or a sound's label.
+// no-speech probability reaches 0.84; silence gives 0.94-0.96, noise and
+// tones from 0.43 up, with invented words, often looping or a sound's label.
 INSTANTIATE_TEST_SUITE_P(
     WhisperSettings, NoSpeechRule,
     ::testing::Values(EvidenceCase{"ClearSpeech", {0.02, -0.2}, true},
