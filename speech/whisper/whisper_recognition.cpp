@@ -12,12 +12,7 @@ NeuralSettings multilingualTranscription() {
     return settings;
 }
 
-std::optional<std::string> MultilingualSettings::validate() const {
-    for (auto fault : {neural.validate(), whisper.validate(), partials.validate()}) {
-        if (fault) return fault;
-    }
-    return std::nullopt;
-}
+std::optional<std::string> MultilingualSettings::validate() const { return settingsFault(*this); }
 
 void recognizeWithWhisperEngine(RecognitionContext& context, const MultilingualModel& model,
                                 const MultilingualSettings& settings) {
@@ -33,10 +28,11 @@ void recognizeWithWhisperEngine(RecognitionContext& context, const MultilingualM
 }
 
 std::unique_ptr<SpeechRecognizer> multilingualRecognizer(MultilingualModel model, MultilingualSettings settings) {
-    return localSpeechRecognizer(
-        std::move(model), std::move(settings),
-        [](const MultilingualModel& served) { return whisperModelStatusFault(served.files); },
-        recognizeWithWhisperEngine);
+    const auto partials = settings.neural.partials;
+    return std::make_unique<LocalSpeechRecognizer>(
+        [model] { return !whisperModelStatusFault(model.files); },
+        [model, settings](RecognitionContext& context) { recognizeWithWhisperEngine(context, model, settings); },
+        partials);
 }
 
 }  // namespace velmora

@@ -30,9 +30,12 @@ NeuralSettings multilingualTranscription();
 struct MultilingualSettings {
     NeuralSettings neural = multilingualTranscription();
     WhisperSettings whisper;
-    // Read by the recognizer: how partial results settle.
-    PartialStabilizerSettings partials = neural.partials;
 
+    static constexpr auto fields() {
+        using namespace setting_fields;
+        using S = MultilingualSettings;
+        return std::tuple{PartOf{&S::neural}, PartOf{&S::whisper}};
+    }
     std::optional<std::string> validate() const;
 };
 

@@ -2,6 +2,9 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
+
+#include "speech/engine_kit/setting_fields.h"
 
 namespace velmora {
 
@@ -32,6 +35,21 @@ struct WhisperSettings {
     double lowestMeanLogProbability = -1.0;
     double highestCompressionRatio = 2.4;
 
+    static constexpr auto fields() {
+        using namespace setting_fields;
+        using S = WhisperSettings;
+        return std::tuple{
+            field("windowPaddingSeconds", &S::windowPaddingSeconds, atLeast(0).below(30)),
+            field("openingSilenceSeconds", &S::openingSilenceSeconds, atLeast(0).atMost(2)),
+            field("longestWindowSeconds", &S::longestWindowSeconds, atLeast(1).atMost(30)),
+            field("tokensPerSecond", &S::tokensPerSecond, above(0)),
+            field("fewestTokens", &S::fewestTokens, atLeast(1).atMost(224)),
+            field("doubtfulNoSpeech", &S::doubtfulNoSpeech, atLeast(0).below(1)),
+            field("noSpeechCeiling", &S::noSpeechCeiling, LongerThan<S, double>{&S::doubtfulNoSpeech}),
+            field("lowestMeanLogProbability", &S::lowestMeanLogProbability, atLeast(-1e9).atMost(0)),
+            field("highestCompressionRatio", &S::highestCompressionRatio, atLeast(1)),
+        };
+    }
     std::optional<std::string> validate() const;
 };
 

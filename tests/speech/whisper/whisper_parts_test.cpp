@@ -14,6 +14,7 @@
 #include "speech/whisper/log_mel.h"
 #include "speech/whisper/start_sequence.h"
 #include "speech/whisper/token_choice.h"
+#include "speech/whisper/whisper_recognition.h"
 #include "speech/whisper/whisper_vocabulary.h"
 #include "tests/support/named_case.h"
 
@@ -219,7 +220,8 @@ TEST(TokenCap, GrowsWithTheAudioWithinBounds) {
 TEST(WhisperSettings, DefaultsAreValidAndFaultsNamed) {
     EXPECT_EQ(WhisperSettings{}.validate(), std::nullopt);
     EXPECT_EQ(WhisperSettings{.longestWindowSeconds = 40}.validate(), "longestWindowSeconds must be from 1 to 30");
-    EXPECT_EQ(WhisperSettings{.doubtfulNoSpeech = 0.95}.validate(), "doubtfulNoSpeech must be from 0 to noSpeechCeiling");
+    EXPECT_EQ(WhisperSettings{.doubtfulNoSpeech = 0.95}.validate(), "noSpeechCeiling must be longer than doubtfulNoSpeech");
+    EXPECT_EQ(MultilingualSettings{.whisper = {.tokensPerSecond = 0}}.validate(), "tokensPerSecond must be positive");
 }
 
 }  // namespace
