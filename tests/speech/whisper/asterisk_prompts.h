@@ -13,9 +13,9 @@ namespace velmora::testing {
 // one speaker for each language, with what each says in the package's
 // core-sounds-XX.txt. At most `most` of them, spread evenly over the list by
 // name, each of at least three words, at most `longestSeconds` long and
-// without bracketed sounds or descriptions ("[ascending tones]", "(1
-// secondo di silenzio)"): the same prompts every
-// run. Empty when the language's packages are missing.
+// without bracketed sounds or descriptions ("[ascending tones]",
+// "(1 secondo di silenzio)"): the same prompts every run. Empty when the
+// language's packages are missing.
 std::vector<Recording> asteriskPrompts(std::string_view language, std::size_t most, double longestSeconds);
 
 // The text with its accents taken off and in lower case: the Spanish
