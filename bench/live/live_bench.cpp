@@ -1,5 +1,7 @@
 // Live dictation through the real binary and a virtual microphone, for each
-// engine in turn (pocketsphinx, then the neural one): each test recording,
+// engine in turn (pocketsphinx, the English neural one, then the multilingual
+// one in French, Spanish and Italian, on Debian's telephone prompts): each
+// test recording,
 // cut to its speech, dictated five times with "stop" written 0.1 s after the
 // last word and five times with a pause until "silence" (the recordings, then
 // the paragraphs: speech with pauses between its phrases); then the tool idle
@@ -29,6 +31,7 @@
 #include "tests/speech/support/retraction_count.h"
 #include "tests/speech/support/word_error_rate.h"
 #include "tests/speech/support/written_form.h"
+#include "tests/speech/whisper/asterisk_prompts.h"
 #include "tests/support/tool_process.h"
 #include "tests/support/virtual_microphone.h"
 
@@ -88,11 +91,41 @@ void measureEnd(ToolProcess& tool, Run& run, Clock::time_point start) {
     run.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-// An engine as the tool picks it: by the model folder its environment finds.
+// An engine as the tool picks it: by the model folder its environment finds,
+// with the speech it is measured on.
 struct Engine {
     std::string name;
     std::vector<std::string> environment;  // the virtual microphone's and the model's
+    std::vector<TrimmedSpeech> speeches;
+    std::vector<std::filesystem::path> longSpeech;  // played back to back for the long dictation
+    std::string language;                          // the prompts' language, for scoring; empty: English
 };
+
+std::vector<std::filesystem::path> librivoxSpeech() {
+    std::vector<std::filesystem::path> files;
+    for (int number : {870, 880, 890, 920, 930, 870, 880, 890, 920, 930, 870, 920}) {
+        files.push_back(testing::librivoxRecording(number).file);
+    }
+    return files;
+}
+
+// The multilingual engine in each language with prompts: the build's model,
+// chosen by the locale.
+std::vector<Engine> multilingualEngines(const VirtualMicrophone& microphone, const std::filesystem::path& folder) {
+    std::vector<Engine> engines;
+    for (const auto& [language, locale] : {std::pair{"fr", "fr_FR"}, {"es", "es_MX"}, {"it", "it_IT"}}) {
+        Engine engine{std::string("Whisper Base (multilingual, ") + locale + ")", microphone.environment()};
+        engine.environment.push_back(std::string("LC_ALL=") + locale + ".UTF-8");
+        engine.environment.push_back("XDG_DATA_DIRS=" + (folder / "none").string());
+        engine.environment.push_back("XDG_DATA_HOME=" + (folder / "none").string());
+        const auto prompts = testing::asteriskPrompts(language, 6, 12.0);
+        engine.speeches = trimmedSpeech(prompts, folder);
+        for (const auto& prompt : testing::asteriskPrompts(language, 12, 12.0)) engine.longSpeech.push_back(prompt.file);
+        engine.language = language;
+        engines.push_back(std::move(engine));
+    }
+    return engines;
+}
 
 // pocketsphinx: an en_US folder of links to Debian's model, which wins over
 // the build's English neural model; the neural engine: no model folder but
@@ -112,6 +145,8 @@ std::vector<Engine> engines(const VirtualMicrophone& microphone, const std::file
     }
     engines[0].environment.push_back("XDG_DATA_HOME=" + (folder / "pocketsphinx").string());
     engines[1].environment.push_back("XDG_DATA_HOME=" + (folder / "none").string());
+    for (auto& engine : engines) engine.longSpeech = librivoxSpeech();
+    for (auto& engine : multilingualEngines(microphone, folder)) engines.push_back(std::move(engine));
     return engines;
 }
 
@@ -200,10 +235,14 @@ struct Spread {
     testing::WordErrors total;
 };
 
-Spread spreadOf(const TrimmedSpeech& speech, const std::vector<Run>& runs) {
+Spread spreadOf(const TrimmedSpeech& speech, const std::vector<Run>& runs, const std::string& language) {
+    const auto scored = [&](const std::string& text) {
+        return language.empty() ? text : testing::scoredText(text, language);
+    };
     Spread spread;
     for (std::size_t i = 0; i < runs.size(); ++i) {
-        const auto errors = testing::wordErrors(speech.reference, runs[i].finished ? runs[i].final : "(none)");
+        const auto errors =
+            testing::wordErrors(scored(speech.reference), scored(runs[i].finished ? runs[i].final : "(none)"));
         spread.total += errors;
         spread.fewest = std::min(spread.fewest, errors.errors);
         spread.most = std::max(spread.most, errors.errors);
@@ -258,8 +297,8 @@ void measure(const VirtualMicrophone& microphone, const Engine& engine, const Tr
     }
     for (const Run& run : stopped) stopToFinal.push_back(run.stopToFinal);
     for (const Run& run : paused) speechToSilence.push_back(run.speechToSilence);
-    const Spread afterStop = spreadOf(speech, stopped);
-    const Spread afterPause = spreadOf(speech, paused);
+    const Spread afterStop = spreadOf(speech, stopped, engine.language);
+    const Spread afterPause = spreadOf(speech, paused, engine.language);
 
     std::printf("| %-14s | %4.1f | %zu | %zu–%zu (%zu) | %zu–%zu (%zu) | %.2f / %.2f | %.2f | %.2f / %.2f / %.2f | "
                 "%.2f | %.0f | %zu of %zu |\n",
@@ -285,9 +324,9 @@ void measure(const VirtualMicrophone& microphone, const Engine& engine, const Tr
 
 // The tool left idle for a few seconds once its model has loaded (it loads
 // after "ready", in 2 s even on a busy machine), the virtual microphone
-// silent; then about 60 s of speech: the
-// librivox recordings back to back, twice, and two more, then a pause of
-// 0.5 s and "stop".
+// silent; then about a minute of the engine's long speech (English: the
+// librivox recordings back to back, twice, and two more; the other
+// languages: twelve prompts), then a pause of 0.5 s and "stop".
 void idleAndLongDictation(const VirtualMicrophone& microphone, const Engine& engine, Totals& totals) {
     constexpr auto settle = 5s;
     constexpr auto idle = 5s;
@@ -307,9 +346,7 @@ void idleAndLongDictation(const VirtualMicrophone& microphone, const Engine& eng
     const double speechCpuStart = cpuSecondsOf(tool.pid());
     const auto speechStart = Clock::now();
     auto playing = std::async(std::launch::async, [&] {
-        for (int number : {870, 880, 890, 920, 930, 870, 880, 890, 920, 930, 870, 920}) {
-            microphone.play(testing::librivoxRecording(number).file);
-        }
+        for (const auto& file : engine.longSpeech) microphone.play(file);
     });
     while (playing.wait_for(0s) != std::future_status::ready) tool.readLine(100ms);
     const double speechSeconds = secondsBetween(speechStart, Clock::now());
@@ -336,15 +373,14 @@ void idleAndLongDictation(const VirtualMicrophone& microphone, const Engine& eng
                 speechSeconds, totals.speechCpuShare, stopToFinal, run.cpuSeconds, run.peakMegabytes);
 }
 
-void printEngine(const VirtualMicrophone& microphone, const Engine& engine, const std::vector<TrimmedSpeech>& speeches,
-                 Totals& totals) {
+void printEngine(const VirtualMicrophone& microphone, const Engine& engine, Totals& totals) {
     std::printf("\n%s\n\n", engine.name.c_str());
     std::printf("| recording | s | words | errors after stop (apart) | after pause (apart) | stop to final s, "
                 "median / worst | first partial s | speech end to silence s, earliest / median / latest | CPU share | "
                 "peak MB | "
                 "partials retracting |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
-    for (const auto& speech : speeches) measure(microphone, engine, speech, totals);
+    for (const auto& speech : engine.speeches) measure(microphone, engine, speech, totals);
     for (const auto& worse : totals.worseFinals) std::printf("\nworse than its last partial: %s\n", worse.c_str());
 
     std::printf("\nWER %.3f after \"stop\" 0.1 s after the last word, %.3f after a pause; widest spread of errors "
@@ -399,13 +435,16 @@ int run(const std::vector<std::string>& chosen) {
     }
     const auto speeches = trimmedSpeech(recordings, folder);
     auto tools = engines(microphone, folder);
+    for (auto& engine : tools) {
+        if (engine.speeches.empty()) engine.speeches = speeches;
+    }
     std::erase_if(tools, [&](const Engine& engine) {
         return !chosen.empty() && std::none_of(chosen.begin(), chosen.end(), [&](const std::string& text) {
             return engine.name.find(text) != std::string::npos;
         });
     });
     std::vector<Totals> totals(tools.size());
-    for (std::size_t i = 0; i < tools.size(); ++i) printEngine(microphone, tools[i], speeches, totals[i]);
+    for (std::size_t i = 0; i < tools.size(); ++i) printEngine(microphone, tools[i], totals[i]);
     std::filesystem::remove_all(folder);
     printSideBySide(tools, totals);
     return 0;

@@ -20,6 +20,7 @@
 #include "bench/speech/condition_table.h"
 #include "bench/speech/context_table.h"
 #include "bench/speech/detector_table.h"
+#include "bench/speech/language_table.h"
 #include "bench/speech/engine_program.h"
 #include "bench/speech/engine_variants.h"
 #include "bench/speech/variant_table.h"
@@ -194,7 +195,7 @@ void printDefaultSettings() {
 
 // The parts of the bench, each of which can be run alone: a full run takes
 // long on a busy machine.
-const std::vector<std::string> parts = {"engines", "decoder", "neural", "context", "detector", "rest"};
+const std::vector<std::string> parts = {"engines", "decoder", "neural", "context", "detector", "languages", "rest"};
 
 int run(std::vector<std::string> chosen) {
     // --only=TEXT: of the decoder part's variants, those whose name holds
@@ -237,7 +238,8 @@ int run(std::vector<std::string> chosen) {
     };
     for (const auto& part : chosen) {
         if (std::find(parts.begin(), parts.end(), part) == parts.end()) {
-            std::printf("unknown part %s: the parts are engines, decoder, neural, context, detector and rest\n",
+            std::printf("unknown part %s: the parts are engines, decoder, neural, context, detector, languages "
+                        "and rest\n",
                         part.c_str());
             return 1;
         }
@@ -284,6 +286,10 @@ int run(std::vector<std::string> chosen) {
         std::printf("\nThe voice detector: the share of the speaker's frames it hears, and of the frames where the "
                     "speaker is silent, at each speech threshold:\n\n");
         printDetectorTable(models->neural, rowsHolding);
+    }
+    if (runs("languages")) {
+        std::printf("\nThe multilingual engine on Debian's telephone prompts, 0.5 s of silence around each:\n\n");
+        printLanguageTable();
     }
     std::printf("\n(each recording a dictation of its own, 48 kHz stereo in, all at once unless in real time, with "
                 "1 s of silence after it unless said; a real-time cell: WER · end of audio to final s, median / "

@@ -2,6 +2,7 @@
 
 #include "speech/moonshine/neural_recognition.h"
 #include "speech/pocketsphinx/pocketsphinx_recognition.h"
+#include "speech/whisper/whisper_recognition.h"
 
 namespace velmora {
 
@@ -13,6 +14,9 @@ struct RecognizerFor {
     }
     std::shared_ptr<SpeechRecognizer> operator()(PocketsphinxModelFiles files) const {
         return pocketsphinxRecognizer(std::move(files));
+    }
+    std::shared_ptr<SpeechRecognizer> operator()(MultilingualModel model) const {
+        return multilingualRecognizer(std::move(model));
     }
 };
 

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "platform/system/xdg_data_directories.h"
+#include "speech/whisper/start_sequence.h"
 
 namespace velmora {
 
@@ -39,7 +40,21 @@ std::optional<InstalledModel> ModelLocator::locate(const std::string& identifier
     if (!language.empty()) {
         if (auto model = locateFolder(language)) return model;
     }
-    return debianModelFor(identifier);
+    if (auto model = debianModelFor(identifier)) return model;
+    return locateMultilingual(identifier);
+}
+
+std::optional<InstalledModel> ModelLocator::locateMultilingual(const std::string& identifier) const {
+    const auto language = whisperLanguageOf(identifier);
+    if (language.empty()) return std::nullopt;
+    for (const auto& directory : dataDirectories_) {
+        const auto folder = directory / "velmora-speech" / "models" / "multilingual";
+        if (!isDirectory(folder)) continue;
+        const auto served = whisperLanguagesIn(folder);
+        if (!served || !served->contains(language)) return std::nullopt;
+        return MultilingualModel{whisperModelIn(folder), language};
+    }
+    return std::nullopt;
 }
 
 std::optional<InstalledModel> ModelLocator::locateFolder(const std::string& name) const {

@@ -8,11 +8,12 @@
 
 #include "speech/moonshine/neural_model_files.h"
 #include "speech/pocketsphinx/pocketsphinx_model_files.h"
+#include "speech/whisper/whisper_recognition.h"
 
 namespace velmora {
 
 // An installed model, and so the engine that runs it.
-using InstalledModel = std::variant<NeuralModelFiles, PocketsphinxModelFiles>;
+using InstalledModel = std::variant<NeuralModelFiles, PocketsphinxModelFiles, MultilingualModel>;
 
 // Finds the model installed for a locale identifier without opening it.
 //
@@ -22,7 +23,11 @@ using InstalledModel = std::variant<NeuralModelFiles, PocketsphinxModelFiles>;
 // owns its folder's layout. Data directories are searched in the order
 // given, first for the identifier itself, then for its language alone ("en"
 // for "en_GB" or "en-AU"). Debian's US English pocketsphinx model serves its
-// locales when no folder does (see `debianModelFor`).
+// locales when no folder does (see `debianModelFor`). Any other locale whose
+// language the multilingual model folder, <data dir>/velmora-speech/models/
+// multilingual/, lists among those it serves (`whisperLanguagesIn`) is run
+// by the multilingual engine in that language; the first such folder found
+// decides, and one whose list cannot be read serves none.
 class ModelLocator {
 public:
     explicit ModelLocator(std::vector<std::filesystem::path> dataDirectories);
@@ -33,6 +38,7 @@ public:
 
 private:
     std::optional<InstalledModel> locateFolder(const std::string& name) const;
+    std::optional<InstalledModel> locateMultilingual(const std::string& identifier) const;
 
     std::vector<std::filesystem::path> dataDirectories_;
 };

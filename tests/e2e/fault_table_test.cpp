@@ -208,6 +208,17 @@ std::vector<FaultCase> faultCases() {
         cases.push_back({name, [](DrivenRun& run) { run.awaitReady(); }, recognitionFailed, 1, afterStop, false,
                          {"--locale", "xx_XX"}, "", damage, LinkedEngine::neural});
     }
+    // The multilingual engine's files, for a German locale: a graph cut short,
+    // the vocabulary cut short, the generation config emptied.
+    const std::vector<std::pair<const char*, ModelDamage>> multilingualDamages = {
+        {"multilingual_decoder_cut_in_half", [=](const LinkedModel& m) { m.damage("decoder.onnx", cutInHalf); }},
+        {"multilingual_vocabulary_cut_in_half", [=](const LinkedModel& m) { m.damage("vocab.json", cutInHalf); }},
+        {"multilingual_generation_config_emptied",
+         [=](const LinkedModel& m) { m.damage("generation_config.json", [](std::string& bytes) { bytes = "{}"; }); }}};
+    for (const auto& [name, damage] : multilingualDamages) {
+        cases.push_back({name, [](DrivenRun& run) { run.awaitReady(); }, recognitionFailed, 1, afterStop, false,
+                         {"--locale", "de_DE"}, "", damage, LinkedEngine::multilingual});
+    }
     // A model file that is huge, empty or a FIFO is refused before it is
     // read, and before the microphone opens.
     const auto empty = [](std::string& bytes) { bytes.clear(); };

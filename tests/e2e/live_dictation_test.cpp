@@ -224,6 +224,29 @@ INSTANTIATE_TEST_SUITE_P(Triggers, LiveStopTrigger,
                              return stackName(std::get<0>(info.param)) + "_" + triggerName(std::get<1>(info.param));
                          });
 
+// A dictation in French, with the multilingual model: a telephone prompt
+// from Debian's asterisk-core-sounds-fr-wav, then a stop.
+TEST(LiveMultilingual, FrenchSpeechEndsInAFinalWithItsWords) {
+    VirtualMicrophone microphone(VirtualMicrophone::Kind::speech16kMono, Stack::pulseAudio);
+    ASSERT_TRUE(microphone.started());
+    const Recording speech{"fr-conf-getpin", "/usr/share/asterisk/sounds/fr_CA_f_June/conf-getpin.wav",
+                           "Veuillez composer le code d'accès de la conférence."};
+    ToolProcess tool({"--locale", "fr_FR"}, microphone.environment());
+    auto lines = speakUntilSilence(microphone, tool, speech);
+    tool.write("stop\n");
+    const auto rest = tool.readRemainingLines(10s * sanitizerSlowdown);
+    lines.insert(lines.end(), rest.begin(), rest.end());
+    EXPECT_EQ(tool.wait(10s), 0);
+
+    const auto records = parse(lines);
+    expectWellOrdered(records);
+    EXPECT_EQ(typeOf(records.back()), "final");
+    // Whisper Base hears it so, or all but one word: "Veillez composer le
+    // code d'accès de la conférence."
+    EXPECT_LE(wordErrors(speech.reference, records.back().value("text", "")).errors, 2u) << records.back().dump();
+    EXPECT_EQ(tool.standardError(), "");
+}
+
 TEST(LiveFormats, FloatStereoMicrophoneAt48kHzIsRecognised) {
     VirtualMicrophone microphone(VirtualMicrophone::Kind::float48kStereo);
     ASSERT_TRUE(microphone.started());
@@ -285,10 +308,10 @@ INSTANTIATE_TEST_SUITE_P(
             FailureCase{"locale_without_recognizer",
                         VirtualMicrophone::Kind::speech16kMono,
                         true,
-                        {"--locale", "fr_FR"},
+                        {"--locale", "ja_JP"},
                         {},
                         R"({"type":"error","code":"on_device_unavailable","message":)"
-                        R"("On-device speech recognition is not available for fr_FR."})"})),
+                        R"("On-device speech recognition is not available for ja_JP."})"})),
     [](const auto& info) { return stackName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name; });
 
 }  // namespace

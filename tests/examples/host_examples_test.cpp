@@ -78,11 +78,11 @@ class HostExample : public ::testing::TestWithParam<Example> {};
 TEST_P(HostExample, ExplainsALocaleWithoutAModelAndExitsWithOne) {
     VirtualMicrophone microphone;
     ASSERT_TRUE(microphone.started());
-    auto host = startExample(GetParam(), toolPath(), {"--locale", "fr_FR"}, microphone.environment());
+    auto host = startExample(GetParam(), toolPath(), {"--locale", "ja_JP"}, microphone.environment());
     EXPECT_EQ(host->readRemainingLines(20s), std::vector<std::string>{});
     EXPECT_EQ(host->wait(10s), 1);
     const std::string said = host->standardError();
-    EXPECT_TRUE(startsWith(said, "On-device speech recognition is not available for fr_FR.\n")) << said;
+    EXPECT_TRUE(startsWith(said, "On-device speech recognition is not available for ja_JP.\n")) << said;
 }
 
 TEST_P(HostExample, KillsAHelperThatDoesNotStopAndExitsWithOne) {

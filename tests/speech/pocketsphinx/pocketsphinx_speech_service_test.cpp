@@ -102,7 +102,7 @@ TEST_F(SpeechServiceTest, EnglishIsOnDeviceAndAvailable) {
     ASSERT_TRUE(english);
     EXPECT_TRUE(english->supportsOnDeviceRecognition());
     EXPECT_TRUE(english->isAvailable());
-    EXPECT_FALSE(service.recognizer({"fr_FR"}));
+    EXPECT_FALSE(service.recognizer({"ja_JP"}));
     EXPECT_FALSE(service.recognizer({"../en_US"}));
 }
 

@@ -13,10 +13,11 @@ namespace fs = std::filesystem;
 
 LinkedModel::LinkedModel(LinkedEngine engine)
     : dataHome_(fs::temp_directory_path() / ("velmora-models-" + std::to_string(::getpid()))),
-      folder_(dataHome_ / "velmora-speech/models/xx_XX") {
-    if (engine == LinkedEngine::neural) {
+      folder_(dataHome_ / "velmora-speech/models" / (engine == LinkedEngine::multilingual ? "multilingual" : "xx_XX")) {
+    if (engine == LinkedEngine::neural || engine == LinkedEngine::multilingual) {
         fs::create_directories(folder_);
-        for (const auto& part : fs::directory_iterator(englishNeuralModel)) {
+        const auto& model = engine == LinkedEngine::neural ? englishNeuralModel : multilingualModel;
+        for (const auto& part : fs::directory_iterator(model)) {
             fs::create_symlink(fs::canonical(part.path()), folder_ / part.path().filename());
         }
     } else {

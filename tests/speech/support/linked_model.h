@@ -12,8 +12,13 @@ namespace velmora::testing {
 inline const std::filesystem::path debianModel = "/usr/share/pocketsphinx/model/en-us";
 // The neural English model, as the build unpacked it.
 inline const std::filesystem::path englishNeuralModel = VELMORA_ENGLISH_MODEL;
+// The multilingual model, as set-up made it.
+inline const std::filesystem::path multilingualModel = VELMORA_MULTILINGUAL_MODEL;
 
-enum class LinkedEngine { pocketsphinx, neural };
+// multilingual: the folder is velmora-speech/models/multilingual, serving the
+// languages the build's model lists (a German locale, "de_DE", then finds it
+// before the build's own).
+enum class LinkedEngine { pocketsphinx, neural, multilingual };
 
 // A model folder for the locale "xx_XX" in a private $XDG_DATA_HOME, made of
 // links to Debian's English model or to the neural English model, so a test

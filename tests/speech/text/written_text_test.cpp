@@ -48,6 +48,20 @@ INSTANTIATE_TEST_SUITE_P(
         Join{"It ended", ". Then it began.", "It ended. Then it began."},
         Join{"It ended", "...", "It ended."}, Join{"It ended.", ",", "It ended."}));
 
+// The languages the multilingual model serves: elisions, guillemets, Spanish
+// opening marks and Cyrillic capitals hold across a join.
+INSTANTIATE_TEST_SUITE_P(
+    Languages, WrittenJoin,
+    ::testing::Values(Join{"C'est l'heure.", "d'accord.", "C'est l'heure. D'accord."},
+                      Join{"Il a dit « bonjour ».", "et puis", "Il a dit « bonjour ». Et puis"},
+                      Join{"¿Qué tal?", "bien, gracias.", "¿Qué tal? Bien, gracias."},
+                      Join{"¡Hola!", "¿Cómo estás?", "¡Hola! ¿Cómo estás?"},
+                      Join{"Hola,", "¿qué tal?", "Hola, ¿qué tal?"},
+                      Join{"Привет.", "как дела?",
+                           "Привет. Как дела?"},
+                      Join{"Wie geht's", "dir?", "Wie geht's dir?"},
+                      Join{"Das ist gut,", "Und schön.", "Das ist gut, und schön."}));
+
 struct Tidy {
     const char* written;
     const char* tidied;

@@ -1,0 +1,38 @@
+#include "speech/whisper/whisper_recognition.h"
+
+#include "speech/recognition/local_speech_recognizer.h"
+#include "speech/streaming/live_transcription.h"
+#include "speech/whisper/whisper_decoder.h"
+
+namespace velmora {
+
+NeuralSettings multilingualTranscription() {
+    NeuralSettings settings;
+    settings.transcriber.marginSeconds = 0.3;
+    return settings;
+}
+
+std::optional<std::string> MultilingualSettings::validate() const { return settingsFault(*this); }
+
+void recognizeWithWhisperEngine(RecognitionContext& context, const MultilingualModel& model,
+                                const MultilingualSettings& settings) {
+    if (const auto fault = settings.validate()) {
+        return context.fail("The multilingual engine's settings are invalid: " + *fault + ".");
+    }
+    // Every file opened and checked before either engine loads.
+    const auto opened = openWhisperModel(model.files);
+    if (const auto fault = opened.fault()) return context.fail(fault->message);
+    auto decoder = WhisperDecoder::load(opened, model.language, settings.whisper, settings.neural.runtime);
+    if (!decoder.part) return context.fail(decoder.error);
+    transcribeLive(context, *decoder.part, opened.voiceActivity, settings.neural);
+}
+
+std::unique_ptr<SpeechRecognizer> multilingualRecognizer(MultilingualModel model, MultilingualSettings settings) {
+    const auto partials = settings.neural.partials;
+    return std::make_unique<LocalSpeechRecognizer>(
+        [model] { return !whisperModelStatusFault(model.files); },
+        [model, settings](RecognitionContext& context) { recognizeWithWhisperEngine(context, model, settings); },
+        partials);
+}
+
+}  // namespace velmora
