@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/speech/support/microphone_audio.h"
+#include "tests/speech/support/synthesized_sound.h"
 #include "tests/speech/support/word_error_rate.h"
 #include "tests/speech/whisper/asterisk_prompts.h"
 #include "tests/speech/whisper/whisper_decoding.h"
@@ -20,20 +21,6 @@ using Clock = std::chrono::steady_clock;
 // As the word error gate takes them (tests/speech/whisper/whisper_speech_test.cpp).
 constexpr std::size_t prompts = 30;
 constexpr double longestPromptSeconds = 12.0;
-
-std::vector<float> synthesized(const char* synth) {
-    const std::string command = std::string("sox -q -n -t raw -r 16000 -c 1 -e floating-point -b 32 - synth ") +
-                                synth + " 2>/dev/null";
-    std::vector<float> samples;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return samples;
-    float block[4096];
-    for (std::size_t count; (count = std::fread(block, sizeof(float), std::size(block), pipe)) > 0;) {
-        samples.insert(samples.end(), block, block + count);
-    }
-    pclose(pipe);
-    return samples;
-}
 
 const char* const sounds[] = {"6 sine 0 vol 0",           "6 whitenoise vol 0.2",
                               "6 pinknoise vol 0.3",      "6 brownnoise vol 0.3",
@@ -86,7 +73,7 @@ void printLanguageTable() {
         double lowest = 1, highest = 0;
         int worded = 0;
         for (const char* sound : sounds) {
-            worded += !decoding.whole(synthesized(sound)).empty();
+            worded += !decoding.whole(testing::synthesized(std::string("synth ") + sound)).empty();
             const double p = decoding.decoder().lastEvidence().noSpeechProbability;
             lowest = std::min(lowest, p);
             highest = std::max(highest, p);

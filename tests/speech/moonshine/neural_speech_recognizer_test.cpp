@@ -16,6 +16,7 @@
 #include "tests/speech/support/result_log.h"
 #include "tests/speech/support/word_error_rate.h"
 #include "tests/support/sanitizer_build.h"
+#include "tests/support/standard_error_capture.h"
 
 namespace velmora::testing {
 namespace {
@@ -170,21 +171,10 @@ TEST_P(DamagedModels, EndInOneErrorWithNothingOnStderr) {
     const auto recognizer = neuralRecognizer(model.files());
     EXPECT_EQ(recognizer->isAvailable(), GetParam().available);
 
-    char path[] = "/tmp/velmora-neural-stderr-XXXXXX";
-    const int capture = ::mkstemp(path);
-    ASSERT_GE(capture, 0);
-    const int savedErr = ::dup(2);
-    ::dup2(capture, 2);
-    const auto calls = recognise(*recognizer, testing::asMicrophoneAudio(testing::librivoxRecording(880)));
-    std::fflush(stderr);
-    ::dup2(savedErr, 2);
-    ::close(savedErr);
-    struct stat written {};
-    ::fstat(capture, &written);
-    ::close(capture);
-    ::unlink(path);
-
-    EXPECT_EQ(written.st_size, 0);
+    std::vector<ResultLog::Call> calls;
+    const auto written = testing::standardErrorDuring(
+        [&] { calls = recognise(*recognizer, testing::asMicrophoneAudio(testing::librivoxRecording(880))); });
+    EXPECT_EQ(written, "");
     ASSERT_EQ(calls.size(), 1u);
     ASSERT_TRUE(calls[0].error);
     std::cout << calls[0].error->description << '\n';

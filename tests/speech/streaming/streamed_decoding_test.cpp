@@ -13,6 +13,7 @@
 #include "tests/speech/support/paragraphs.h"
 #include "tests/speech/support/recording_conditions.h"
 #include "tests/speech/support/recordings.h"
+#include "tests/speech/support/synthesized_sound.h"
 #include "tests/speech/support/word_error_rate.h"
 #include "tests/speech/support/written_form.h"
 #include "tests/support/named_case.h"
@@ -77,20 +78,6 @@ TEST(StreamedSpeech, EveryFinalIsPunctuatedCapitalisedAndNoWorseThanTheLastParti
 
 constexpr double rate = 16000;
 
-// What sox synthesises (repeatably: fixed seeds), 16 kHz mono floats.
-std::vector<float> synthesised(const std::string& effects) {
-    FILE* pipe = popen(("sox -R -q -n -r 16000 -c 1 -t raw -e floating-point -b 32 - " + effects + " 2>/dev/null").c_str(),
-                       "r");
-    std::vector<float> samples;
-    if (pipe == nullptr) return samples;
-    float block[4096];
-    for (std::size_t count; (count = std::fread(block, sizeof(float), std::size(block), pipe)) > 0;) {
-        samples.insert(samples.end(), block, block + count);
-    }
-    if (pclose(pipe) != 0) samples.clear();
-    return samples;
-}
-
 // A tune: notes of a scale with their overtones, each struck and fading,
 // over a held chord.
 std::vector<float> music(double seconds) {
@@ -128,10 +115,10 @@ TEST_P(AudioWithoutSpeech, GivesNoWords) {
 INSTANTIATE_TEST_SUITE_P(
     Sounds, AudioWithoutSpeech,
     ::testing::Values(NoiseCase{"silence", std::vector<float>(std::size_t(10 * rate), 0.0f)},
-                      NoiseCase{"white", synthesised("synth 10 whitenoise vol 0.2")},
-                      NoiseCase{"pink", synthesised("synth 10 pinknoise vol 0.3")},
+                      NoiseCase{"white", synthesized("synth 10 whitenoise vol 0.2")},
+                      NoiseCase{"pink", synthesized("synth 10 pinknoise vol 0.3")},
                       // Mains hum: 50 Hz and its overtones.
-                      NoiseCase{"hum", synthesised("synth 10 sine 50 sine 100 sine 150 remix 1-3 vol 0.2")},
+                      NoiseCase{"hum", synthesized("synth 10 sine 50 sine 100 sine 150 remix 1-3 vol 0.2")},
                       NoiseCase{"music", music(10)}),
     caseName);
 

@@ -14,6 +14,7 @@
 #include "tests/speech/support/microphone_audio.h"
 #include "tests/speech/support/result_log.h"
 #include "tests/speech/support/word_error_rate.h"
+#include "tests/support/standard_error_capture.h"
 #include "tests/speech/whisper/asterisk_prompts.h"
 #include "tests/support/named_case.h"
 
@@ -101,23 +102,12 @@ TEST_P(DamagedModels, EndInOneErrorWithNothingOnStderr) {
     const auto recognizer = multilingualRecognizer(damaged.model());
     EXPECT_EQ(recognizer->isAvailable(), GetParam().available);
 
-    char path[] = "/tmp/velmora-multilingual-stderr-XXXXXX";
-    const int capture = ::mkstemp(path);
-    ASSERT_GE(capture, 0);
-    const int savedErr = ::dup(2);
-    ::dup2(capture, 2);
     const auto prompts = asteriskPrompts("fr", 1, 10.0);
     ASSERT_EQ(prompts.size(), 1u);
-    const auto calls = recognise(*recognizer, asMicrophoneAudio(prompts[0]));
-    std::fflush(stderr);
-    ::dup2(savedErr, 2);
-    ::close(savedErr);
-    struct stat written {};
-    ::fstat(capture, &written);
-    ::close(capture);
-    ::unlink(path);
-
-    EXPECT_EQ(written.st_size, 0);
+    std::vector<ResultLog::Call> calls;
+    const auto written =
+        testing::standardErrorDuring([&] { calls = recognise(*recognizer, asMicrophoneAudio(prompts[0])); });
+    EXPECT_EQ(written, "");
     ASSERT_EQ(calls.size(), 1u);
     ASSERT_TRUE(calls[0].error);
     std::cout << calls[0].error->description << '\n';

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "tests/speech/support/microphone_audio.h"
+#include "tests/speech/support/synthesized_sound.h"
 #include "tests/speech/support/word_error_rate.h"
 #include "tests/speech/whisper/asterisk_prompts.h"
 #include "tests/speech/whisper/whisper_decoding.h"
@@ -83,20 +84,6 @@ struct Sound : NamedCase {
     const char* synth;  // sox's synth effect
 };
 
-std::vector<float> synthesized(const char* synth) {
-    const std::string command = std::string("sox -q -n -t raw -r 16000 -c 1 -e floating-point -b 32 - synth ") +
-                                synth + " 2>/dev/null";
-    std::vector<float> samples;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return samples;
-    float block[4096];
-    for (std::size_t count; (count = std::fread(block, sizeof(float), std::size(block), pipe)) > 0;) {
-        samples.insert(samples.end(), block, block + count);
-    }
-    if (pclose(pipe) != 0) samples.clear();
-    return samples;
-}
-
 const Sound sounds[] = {
     {"Silence", "6 sine 0 vol 0"},
     {"WhiteNoise", "6 whitenoise vol 0.2"},
@@ -113,7 +100,7 @@ TEST(WhisperSpeech, SoundsThatAreNotSpeechGiveNoWordsInAnyLanguage) {
         WhisperDecoding decoding(language);
         ASSERT_TRUE(decoding.loaded()) << language;
         for (const auto& sound : sounds) {
-            const auto samples = synthesized(sound.synth);
+            const auto samples = synthesized(std::string("synth ") + sound.synth);
             ASSERT_FALSE(samples.empty()) << sound.name;
             EXPECT_EQ(decoding.streamed(samples), "") << language << ", " << sound.name;
             EXPECT_EQ(decoding.whole(samples), "") << language << ", " << sound.name << " ("
