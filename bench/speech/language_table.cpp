@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/speech/talkers.h"
+#include "speech/text/transcript_words.h"
 #include "tests/speech/support/microphone_audio.h"
+#include "tests/speech/support/recordings.h"
 #include "tests/speech/support/synthesized_sound.h"
 #include "tests/speech/support/word_error_rate.h"
 #include "tests/speech/whisper/asterisk_prompts.h"
@@ -79,6 +82,20 @@ void printLanguageTable() {
             highest = std::max(highest, p);
         }
         std::printf("| %s | %.2f / %.2f | %d |\n", language, lowest, highest, worded);
+    }
+    constexpr double talkersSeconds = 60;
+    const auto talkers = fiveTalkers(testing::transcribedRecordings(), talkersSeconds);
+    if (talkers.empty()) return;
+    std::printf("\nFive talkers (English) with nobody at the microphone, %.0f s, streamed in every served language: "
+                "the words written, and the most times one phrase comes in a row:\n\n"
+                "| language | words | words a second | a phrase at most, times in a row |\n|---|---|---|---|\n",
+                talkersSeconds);
+    for (const char* language : {"de", "es", "fr", "it", "nl", "pl", "pt", "ru"}) {
+        testing::WhisperDecoding decoding(language, settings);
+        if (!decoding.loaded()) continue;
+        const auto text = decoding.streamed(talkers);
+        const auto words = transcriptWords(text).size();
+        std::printf("| %s | %zu | %.2f | %zu |\n", language, words, words / talkersSeconds, longestRepeat(text));
     }
 }
 
