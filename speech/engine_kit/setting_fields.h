@@ -50,6 +50,8 @@ template <typename Settings, typename Value>
 struct LongerThan {
     Value Settings::*other;
 };
+template <typename Settings, typename Value>
+LongerThan(Value Settings::*) -> LongerThan<Settings, Value>;
 
 // Any value of the field's type (a switch).
 struct AnyValue {};
@@ -71,6 +73,8 @@ template <typename Settings, typename Part>
 struct PartOf {
     Part Settings::*member;
 };
+template <typename Settings, typename Part>
+PartOf(Part Settings::*) -> PartOf<Settings, Part>;
 
 }  // namespace setting_fields
 
