@@ -38,6 +38,11 @@ private:
     std::vector<Variant> variants_;
 };
 
+// The neural engine without a reviser: its settings alone.
+std::unique_ptr<SpeechRecognizer> neuralAlone(NeuralModelFiles files, NeuralSettings settings) {
+    return neuralRecognizer(std::move(files), std::move(settings));
+}
+
 }  // namespace
 
 Variant pocketsphinxEngine(const PocketsphinxModelFiles& files) {
@@ -45,7 +50,7 @@ Variant pocketsphinxEngine(const PocketsphinxModelFiles& files) {
 }
 
 Variant neuralEngine(const NeuralModelFiles& files) {
-    return variant(&neuralRecognizer, "Moonshine Tiny (neural)", files, NeuralSettings{}, true);
+    return variant(&neuralAlone, "Moonshine Tiny (neural)", files, NeuralSettings{}, true);
 }
 
 std::vector<Variant> conditionVariants(const PocketsphinxModelFiles& pocketsphinx, const NeuralModelFiles& neural) {
@@ -84,7 +89,7 @@ std::vector<Variant> conditionVariants(const PocketsphinxModelFiles& pocketsphin
 
 std::vector<Variant> neuralVariants(const NeuralModelFiles& files) {
     using S = NeuralSettings;
-    return Sweep(&neuralRecognizer, files)
+    return Sweep(&neuralAlone, files)
         .add("partials every 0.2 s", [](S& s) { s.transcriber.partialCadenceSeconds = 0.2; })
         .add("partials every 0.5 s", [](S& s) { s.transcriber.partialCadenceSeconds = 0.5; })
         .add("partial decodes 0.2 of the time", [](S& s) { s.transcriber.partialDecodeShare = 0.2; })

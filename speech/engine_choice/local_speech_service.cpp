@@ -9,8 +9,10 @@ namespace velmora {
 namespace {
 
 struct RecognizerFor {
+    std::optional<MultilingualModel> reviser;  // of the English engine
+
     std::shared_ptr<SpeechRecognizer> operator()(NeuralModelFiles files) const {
-        return neuralRecognizer(std::move(files));
+        return neuralRecognizer(std::move(files), {}, reviser ? whisperReviser(*reviser) : ReviserLoader());
     }
     std::shared_ptr<SpeechRecognizer> operator()(PocketsphinxModelFiles files) const {
         return pocketsphinxRecognizer(std::move(files));
@@ -28,7 +30,7 @@ LocalSpeechService::LocalSpeechService(std::vector<std::filesystem::path> dataDi
 std::shared_ptr<SpeechRecognizer> LocalSpeechService::recognizer(const Locale& locale) {
     auto model = locator_.locate(locale.identifier);
     if (!model) return nullptr;
-    return std::visit(RecognizerFor{}, std::move(*model));
+    return std::visit(RecognizerFor{locator_.englishReviser(locale.identifier)}, std::move(*model));
 }
 
 }  // namespace velmora

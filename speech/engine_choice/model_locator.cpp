@@ -57,6 +57,15 @@ std::optional<InstalledModel> ModelLocator::locateMultilingual(const std::string
     return std::nullopt;
 }
 
+std::optional<MultilingualModel> ModelLocator::englishReviser(const std::string& identifier) const {
+    if (!safePathComponent(identifier) || (identifier != "en" && languageOf(identifier) != "en")) return std::nullopt;
+    for (const auto& directory : dataDirectories_) {
+        const auto folder = directory / "velmora-speech" / "models" / "multilingual";
+        if (holdsWhisperModel(folder)) return MultilingualModel{whisperModelIn(folder), "en"};
+    }
+    return std::nullopt;
+}
+
 std::optional<InstalledModel> ModelLocator::locateFolder(const std::string& name) const {
     for (const auto& directory : dataDirectories_) {
         const auto folder = directory / "velmora-speech" / "models" / name;

@@ -35,6 +35,10 @@ public:
     // None when no model is installed for `identifier`, or when the identifier
     // could not safely be a single path component.
     std::optional<InstalledModel> locate(const std::string& identifier) const;
+    // For an English identifier, the first multilingual model folder's in
+    // English, whatever languages it serves on its own: the reviser of the
+    // English engine in a loud room. None for other languages.
+    std::optional<MultilingualModel> englishReviser(const std::string& identifier) const;
 
 private:
     std::optional<InstalledModel> locateFolder(const std::string& name) const;

@@ -7,7 +7,7 @@
 namespace velmora {
 
 void recognizeWithNeuralEngine(RecognitionContext& context, const NeuralModelFiles& files,
-                               const NeuralSettings& settings) {
+                               const NeuralSettings& settings, ReviserLoader loadReviser) {
     if (const auto fault = settings.validate()) {
         return context.fail("The neural engine's settings are invalid: " + *fault + ".");
     }
@@ -16,12 +16,16 @@ void recognizeWithNeuralEngine(RecognitionContext& context, const NeuralModelFil
     if (const auto fault = model.fault()) return context.fail(fault->message);
     auto decoder = MoonshineDecoder::load(model, settings.runtime);
     if (!decoder.part) return context.fail(decoder.error);
-    transcribeLive(context, *decoder.part, model.voiceActivity, settings);
+    transcribeLive(context, *decoder.part, model.voiceActivity, settings, std::move(loadReviser));
 }
 
-std::unique_ptr<SpeechRecognizer> neuralRecognizer(NeuralModelFiles files, NeuralSettings settings) {
+std::unique_ptr<SpeechRecognizer> neuralRecognizer(NeuralModelFiles files, NeuralSettings settings,
+                                                   ReviserLoader loadReviser) {
     return localSpeechRecognizer(std::move(files), std::move(settings), neuralModelStatusFault,
-                                 recognizeWithNeuralEngine);
+                                 [loadReviser](RecognitionContext& context, const NeuralModelFiles& files,
+                                               const NeuralSettings& settings) {
+                                     recognizeWithNeuralEngine(context, files, settings, loadReviser);
+                                 });
 }
 
 }  // namespace velmora

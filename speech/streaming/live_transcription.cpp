@@ -14,7 +14,7 @@ namespace {
 
 // True when all audio was transcribed and the final result is due.
 bool transcribe(RecognitionContext& context, ConvertedAudio<float>& audio, StreamingTranscriber& transcriber,
-                const TranscriberSettings& settings) {
+                ReviserLoading& reviser, const TranscriberSettings& settings) {
     std::vector<float> window;
     const auto failed = [&] {
         if (transcriber.decoderFailed()) context.fail("The speech engine failed while decoding.");
@@ -22,6 +22,7 @@ bool transcribe(RecognitionContext& context, ConvertedAudio<float>& audio, Strea
     };
     while (audio.take(window)) {
         if (!transcriber.process(window)) return failed();
+        reviser.update(transcriber);
         if (audio.ended()) return transcriber.finish() || failed();
         // A decode waits for the backlog: the newest audio makes it anyway.
         const bool caughtUp = audio.atNewest() && context.request().secondsAppended() - audio.secondsTaken() <
@@ -34,19 +35,20 @@ bool transcribe(RecognitionContext& context, ConvertedAudio<float>& audio, Strea
 }  // namespace
 
 void transcribeLive(RecognitionContext& context, SegmentDecoder& decoder, const OpenedModelFile& voiceActivity,
-                    const NeuralSettings& settings) {
+                    const NeuralSettings& settings, ReviserLoader loadReviser) {
     auto detector = SileroVoiceDetector::load(voiceActivity, settings.detector, settings.runtime,
                                               settings.transcriber.longestUtteranceSeconds);
     if (!detector.part) return context.fail(detector.error);
     if (context.isCancelled()) return;
 
     FaintAudioGate gate(*detector.part, settings.detector.faintAudioFloor);
+    ReviserLoading reviser(std::move(loadReviser), decoder);
     StreamingTranscriber transcriber(decoder, gate, settings.transcriber, steadySeconds,
                                      [&](const std::string& text, bool isRevision, double heardSecondsAgo) {
                                          return context.reportPartial(text, isRevision, heardSecondsAgo);
                                      });
     ConvertedAudio<float> audio(context, StreamingTranscriber::windowSamples);
-    if (!transcribe(context, audio, transcriber, settings.transcriber)) return;
+    if (!transcribe(context, audio, transcriber, reviser, settings.transcriber)) return;
     context.finish(transcriber.transcript(), audio.captureFailure());
 }
 

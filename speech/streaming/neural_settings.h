@@ -73,6 +73,13 @@ struct TranscriberSettings {
     // quiet after them, as a whole recording gives it (the pauses themselves
     // are not decoded). 0 for none.
     double closingSilenceSeconds = 0.6;
+    // The room is loud (noise, other people talking) when the quietest tenth
+    // of the dictation's audio lies less than this below its loudest tenth
+    // (`RoomLoudness`): then ended speech is decoded by the reviser, when
+    // there is one. A quiet room's recordings lie 25 dB apart or more; 10 dB
+    // of babble or noise under the speech brings them within 15. 0: never
+    // loud; above 120 (digital silence against full scale): always.
+    double loudRoomSeparationDecibels = 20.0;
 
     static constexpr auto fields() {
         using namespace setting_fields;
@@ -87,6 +94,7 @@ struct TranscriberSettings {
             field("contextSeconds", &S::contextSeconds, above(0)),
             field("mostWordsPerSecond", &S::mostWordsPerSecond, above(0)),
             field("closingSilenceSeconds", &S::closingSilenceSeconds, atLeast(0).atMost(5)),
+            field("loudRoomSeparationDecibels", &S::loudRoomSeparationDecibels, atLeast(0).atMost(200)),
         };
     }
     std::optional<std::string> validate() const;

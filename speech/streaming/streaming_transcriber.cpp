@@ -46,6 +46,7 @@ bool StreamingTranscriber::processWindow(std::span<const float> window) {
     audio_.insert(audio_.end(), window.begin(), window.end());
     position_ += window.size();
     positionTakenAt_ = clock_();
+    room_.accept(window);
     detector_.accept(window);
 
     while (const auto speech = detector_.takeEndedSpeech()) {
@@ -72,7 +73,7 @@ bool StreamingTranscriber::decodeOpenUtteranceIfDue() {
     if (!openStart_ || position_ < nextPartialAt_) return true;
     const double started = clock_();
     const auto audio = audioBetween(*openStart_, position_);
-    auto decoded = decode(audio);
+    auto decoded = decode(decoder_, audio);
     if (!decoded) return false;
     const double took = clock_() - started;
     openDecodedUpTo_ = position_;
@@ -87,7 +88,9 @@ bool StreamingTranscriber::finish() {
         if (!endUtterance(*speech, true)) return false;
     }
     if (!openStart_) return true;
-    // The detector had not yet said it was speech; its words count as they are.
+    // The detector had not yet said it was speech; its words count as they
+    // are, unless the reviser is to hear them.
+    if (reviserNow()) return addToContext(*openStart_, position_, position_);
     return addToContext(*openStart_, position_, position_, openText_);
 }
 
@@ -102,7 +105,9 @@ bool StreamingTranscriber::endUtterance(SpeechSpan speech, bool atStop) {
     const auto heardUntil = voice ? start + *voice : speech.end;
     const auto end = std::min(position_, speech.end + margin);
     const bool heardAll = openStart_ && openDecodedUpTo_ >= speech.end && !openText_.empty();
-    if (atStop && heardAll && contextAudio_.empty()) return addToContext(start, end, heardUntil, openText_);
+    if (atStop && heardAll && contextAudio_.empty() && !reviserNow()) {
+        return addToContext(start, end, heardUntil, openText_);
+    }
     return addToContext(start, end, heardUntil);
 }
 
@@ -160,10 +165,11 @@ bool StreamingTranscriber::addToContext(std::uint64_t start, std::uint64_t end, 
     return update(true, heardUntil);
 }
 
-std::optional<StreamingTranscriber::Decoded> StreamingTranscriber::decode(std::span<const float> audio,
+std::optional<StreamingTranscriber::Decoded> StreamingTranscriber::decode(SegmentDecoder& decoder,
+                                                                          std::span<const float> audio,
                                                                           std::size_t silence) {
     if (audio.size() - silence < shortestDecodeSamples) return Decoded{};
-    const auto text = decoder_.decode(audio);
+    const auto text = decoder.decode(audio);
     if (!text) {
         decoderFailed_ = true;
         return std::nullopt;
@@ -180,15 +186,28 @@ std::optional<StreamingTranscriber::Decoded> StreamingTranscriber::decode(std::s
 std::optional<std::string> StreamingTranscriber::decodeEnded(std::vector<float>& audio) {
     const auto speech = audio.size();
     const auto silence = samples(settings_.closingSilenceSeconds);
+    auto* reviser = reviserNow();
+    auto& decoder = reviser ? *reviser : decoder_;
     audio.resize(speech + silence, 0.0f);
-    auto closed = decode(audio, silence);
+    auto closed = decode(decoder, audio, silence);
     audio.resize(speech);
     if (!closed) return std::nullopt;
     if (closed->loopWords == 0 || silence == 0) return closed->text;
-    auto open = decode(audio);
+    auto open = decode(decoder, audio);
     if (!open) return std::nullopt;
     return open->loopWords < closed->loopWords ? open->text : closed->text;
 }
+
+std::optional<double> StreamingTranscriber::roomSeparationDecibels() const {
+    return room_.separationDecibels(engineSampleRate / windowSamples);
+}
+
+bool StreamingTranscriber::roomIsLoud() const {
+    const auto separation = roomSeparationDecibels();
+    return separation && *separation < settings_.loudRoomSeparationDecibels;
+}
+
+SegmentDecoder* StreamingTranscriber::reviserNow() const { return roomIsLoud() ? reviser_ : nullptr; }
 
 bool StreamingTranscriber::update(bool isRevision, std::uint64_t heardUntil) {
     transcript_ = withCapitalStart(joinedWritten(joinedWritten(finishedText_, contextText_), openText_));

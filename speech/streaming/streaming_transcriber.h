@@ -11,6 +11,7 @@
 #include "dictation/ports/audio_format.h"
 #include "speech/recognition/engine_audio.h"
 #include "speech/streaming/neural_settings.h"
+#include "speech/streaming/room_loudness.h"
 #include "speech/streaming/segment_decoder.h"
 #include "speech/streaming/voice_detector.h"
 
@@ -30,7 +31,8 @@ namespace velmora {
 // context that would grow past its limit is finished: its words stand, and
 // a new context begins with the utterance. At the stop, the open utterance
 // ends the same way; a decode is spared only when the context holds nothing
-// else and the last partial decode heard all of it.
+// else, the last partial decode heard all of it and no reviser is to hear it
+// (`reviseEndedSpeechWith`).
 //
 // The transcript is the finished contexts' words, then the context's, then
 // the open utterance's, joined as one written text (`joinedWritten`). Each
@@ -68,6 +70,18 @@ public:
     // its last decode already heard all of it.
     bool finish();
 
+    // While the room is loud (`loudRoomSeparationDecibels`), ended speech
+    // (the context's decodes at pauses and at the stop) is decoded by
+    // `reviser`, when not null: a slower model that hears better in noise and
+    // among talkers, while the partials stay with the decoder. Its words
+    // replace the partials' at every pause, so no partial decode spares it.
+    void reviseEndedSpeechWith(SegmentDecoder* reviser) { reviser_ = reviser; }
+    // How far the quiet of the audio so far lies below its loud, in dB;
+    // none before a second of it.
+    std::optional<double> roomSeparationDecibels() const;
+    // Whether that is less than `loudRoomSeparationDecibels`.
+    bool roomIsLoud() const;
+
     const std::string& transcript() const { return transcript_; }
     bool decoderFailed() const { return decoderFailed_; }
 
@@ -90,13 +104,17 @@ private:
         std::size_t loopWords = 0;
     };
     // `audio` ends in `silence` samples of closing silence, not speech.
-    std::optional<Decoded> decode(std::span<const float> audio, std::size_t silence = 0);
+    std::optional<Decoded> decode(SegmentDecoder& decoder, std::span<const float> audio, std::size_t silence = 0);
     // Ended speech, heard with the closing silence after it.
     std::optional<std::string> decodeEnded(std::vector<float>& audio);
     bool update(bool isRevision, std::uint64_t heardUntil);
+    // The reviser, when ended speech is to be decoded by it now.
+    SegmentDecoder* reviserNow() const;
     void dropAudioBefore(std::uint64_t position);
 
     SegmentDecoder& decoder_;
+    SegmentDecoder* reviser_ = nullptr;
+    RoomLoudness room_;
     VoiceDetector& detector_;
     const TranscriberSettings& settings_;
     Clock clock_;

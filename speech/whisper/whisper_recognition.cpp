@@ -27,6 +27,32 @@ void recognizeWithWhisperEngine(RecognitionContext& context, const MultilingualM
     transcribeLive(context, *decoder.part, opened.voiceActivity, settings.neural);
 }
 
+namespace {
+
+// The decoder with the files it was loaded from.
+class OwnedWhisperDecoder final : public SegmentDecoder {
+public:
+    OwnedWhisperDecoder(OpenedWhisperModel model, std::unique_ptr<WhisperDecoder> decoder)
+        : model_(std::move(model)), decoder_(std::move(decoder)) {}
+    std::optional<std::string> decode(std::span<const float> samples) override { return decoder_->decode(samples); }
+
+private:
+    OpenedWhisperModel model_;
+    std::unique_ptr<WhisperDecoder> decoder_;
+};
+
+}  // namespace
+
+ReviserLoader whisperReviser(MultilingualModel model, RuntimeSettings runtime) {
+    return [model = std::move(model), runtime]() -> std::unique_ptr<SegmentDecoder> {
+        auto opened = openWhisperModel(model.files);
+        if (opened.fault()) return nullptr;
+        auto decoder = WhisperDecoder::load(opened, model.language, WhisperSettings{}, runtime);
+        if (!decoder.part) return nullptr;
+        return std::make_unique<OwnedWhisperDecoder>(std::move(opened), std::move(decoder.part));
+    };
+}
+
 std::unique_ptr<SpeechRecognizer> multilingualRecognizer(MultilingualModel model, MultilingualSettings settings) {
     const auto partials = settings.neural.partials;
     return std::make_unique<LocalSpeechRecognizer>(

@@ -7,6 +7,7 @@
 #include "dictation/ports/speech_recognizer.h"
 #include "speech/recognition/recognition_worker.h"
 #include "speech/streaming/neural_settings.h"
+#include "speech/streaming/reviser_loading.h"
 #include "speech/whisper/whisper_model_files.h"
 #include "speech/whisper/whisper_settings.h"
 
@@ -43,6 +44,11 @@ struct MultilingualSettings {
 // task's worker thread, as the English neural engine does.
 void recognizeWithWhisperEngine(RecognitionContext& context, const MultilingualModel& model,
                                 const MultilingualSettings& settings);
+
+// The multilingual model as the reviser of another engine in a loud room:
+// loads it for `model.language` with its default settings, its files opened
+// and checked first; none when they fail or it cannot load.
+ReviserLoader whisperReviser(MultilingualModel model, RuntimeSettings runtime = {});
 
 // The recognizer for a locale the multilingual model serves.
 std::unique_ptr<SpeechRecognizer> multilingualRecognizer(MultilingualModel model, MultilingualSettings settings = {});

@@ -26,6 +26,7 @@ protected:
         }
         std::ofstream(root / "home/velmora-speech/models/en/encoder_model.ort") << "ORTM";
         std::ofstream(root / "home/velmora-speech/models/multilingual/languages.txt") << "de\nes\nfr\npt\n";
+        std::ofstream(root / "home/velmora-speech/models/multilingual/encoder.onnx") << "\x08";
         // Never reached: the first multilingual folder decides.
         std::ofstream(root / "second/velmora-speech/models/multilingual/languages.txt") << "it\n";
         std::ofstream(root / "damaged/velmora-speech/models/multilingual/languages.txt") << "de\n\xff\n";
@@ -66,6 +67,25 @@ INSTANTIATE_TEST_SUITE_P(
                       Choice{"NotListedHere", "it_IT", nullptr, false},
                       Choice{"NotServedAtAll", "ja_JP", nullptr, false}),
     caseName);
+
+// English keeps its own engine, which the multilingual model revises in a
+// loud room, whatever languages it serves on its own; no other language is
+// revised, and a folder without the model is passed over.
+TEST_F(MultilingualChoice, RevisesEnglishOnly) {
+    const ModelLocator locator({root / "second", root / "home"});
+    for (const char* english : {"en", "en_GB", "en-US", "en_US.UTF-8"}) {
+        SCOPED_TRACE(english);
+        const auto reviser = locator.englishReviser(english);
+        ASSERT_TRUE(reviser);
+        EXPECT_EQ(reviser->language, "en");
+        EXPECT_EQ(reviser->files, whisperModelIn(root / "home/velmora-speech/models/multilingual"));
+    }
+    for (const char* other : {"de_DE", "fr_CA", "eng", "english", "", "../en"}) {
+        SCOPED_TRACE(other);
+        EXPECT_FALSE(locator.englishReviser(other));
+    }
+    EXPECT_FALSE(ModelLocator({root / "second"}).englishReviser("en_US"));
+}
 
 TEST_F(MultilingualChoice, AListThatCannotBeReadServesNoLanguage) {
     EXPECT_FALSE(ModelLocator({root / "damaged", root / "home"}).locate("de_DE"));

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "speech/engine_choice/local_speech_service.h"
 #include "speech/engine_choice/model_locator.h"
 #include "speech/moonshine/neural_recognition.h"
 #include "speech/pocketsphinx/pocketsphinx_recognition.h"
@@ -81,7 +82,7 @@ std::string finalTranscript(SpeechRecognizer& recognizer, const MicrophoneAudio&
 }
 
 struct GatedEngine : NamedCase {
-    std::function<std::unique_ptr<SpeechRecognizer>()> recognizer;
+    std::function<std::shared_ptr<SpeechRecognizer>()> recognizer;
 };
 
 class WordErrorGate : public ::testing::TestWithParam<GatedEngine> {};
@@ -91,7 +92,7 @@ class WordErrorGate : public ::testing::TestWithParam<GatedEngine> {};
 TEST_P(WordErrorGate, LosesAtMostOneWordPerRecordingAgainstTheBaseline) {
     const auto baseline = readBaseline();
     const auto recognizer = GetParam().recognizer();
-    ASSERT_TRUE(recognizer->isAvailable());
+    ASSERT_TRUE(recognizer && recognizer->isAvailable());
     const auto check = [&](const std::string& name, const std::string& conditionName, const std::string& reference,
                            const MicrophoneAudio& audio) {
         SCOPED_TRACE(name + " " + conditionName);
@@ -142,6 +143,12 @@ INSTANTIATE_TEST_SUITE_P(
         GatedEngine{"neural",
                     [] {
                         return neuralRecognizer(neuralModelIn(VELMORA_ENGLISH_MODEL));
+                    }},
+        // As the tool dictates English with the models the build lays out:
+        // the neural engine, revised by the multilingual model in a loud room.
+        GatedEngine{"english",
+                    [] {
+                        return LocalSpeechService({VELMORA_BUILD_SHARE}).recognizer(Locale{"en_US"});
                     }}),
     caseName);
 

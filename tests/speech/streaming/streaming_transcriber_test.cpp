@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <vector>
 
 #include "speech/recognition/engine_audio.h"
+#include "speech/streaming/reviser_loading.h"
 #include "tests/speech/streaming/scripted_detector.h"
 #include "tests/support/named_case.h"
 
@@ -270,6 +273,112 @@ TEST_P(StopDuringSpeech, DecodesTheOpenUtteranceOnceMoreOnlyWhenItsLastDecodeIsS
 INSTANTIATE_TEST_SUITE_P(Cases, StopDuringSpeech,
                          ::testing::Values(StopCase{"RightAfterADecode", 0.0, false},
                                            StopCase{"WordsSinceTheLastDecode", 0.4, true}),
+                         caseName);
+
+// In a loud room a reviser hears every ended stretch of speech, at pauses
+// and at the stop (even when the last partial heard it all); the partials
+// stay with the decoder. In a quiet one it hears nothing.
+TEST_F(StreamingTranscriberTest, InALoudRoomAReviserDecodesEndedSpeechAndThePartialsStayWithTheDecoder) {
+    settings.loudRoomSeparationDecibels = 200;  // the scripted audio's silence is digital: always loud
+    ScriptedDecoder reviser{clock};
+    transcriber().reviseEndedSpeechWith(&reviser);
+    play(0.5, false);
+    play(1.0, true);
+    EXPECT_FALSE(decoder.lengths.empty());
+    EXPECT_TRUE(reviser.lengths.empty());
+    play(1.0, false);
+    // The utterance with its margins and the closing silence.
+    ASSERT_EQ(reviser.lengths.size(), 1u);
+    EXPECT_EQ(reviser.lengths.back(), at(1.4 + 0.5));
+    EXPECT_EQ(transcriber().transcript(), "W10");
+    play(1.0, true);
+    ASSERT_TRUE(transcriber().finish());
+    EXPECT_EQ(reviser.lengths.size(), 2u);
+    EXPECT_EQ(transcriber().transcript(), "W20");
+}
+
+TEST_F(StreamingTranscriberTest, InALoudRoomAReviserHearsTheStopsUtteranceEvenWhenItsLastPartialHeardItAll) {
+    settings.loudRoomSeparationDecibels = 200;
+    ScriptedDecoder reviser{clock};
+    transcriber().reviseEndedSpeechWith(&reviser);
+    settings.partialCadenceSeconds = 1.0;
+    play(0.5, false);
+    play(1.1, true);  // the last partial decode hears all of it
+    ASSERT_TRUE(transcriber().finish());
+    EXPECT_EQ(reviser.lengths.size(), 1u);
+    EXPECT_EQ(transcriber().transcript(), "W11");
+}
+
+TEST_F(StreamingTranscriberTest, InAQuietRoomAReviserHearsNothing) {
+    ScriptedDecoder reviser{clock};
+    transcriber().reviseEndedSpeechWith(&reviser);
+    play(0.5, false);
+    play(1.0, true);
+    play(1.0, false);
+    play(1.0, true);
+    ASSERT_TRUE(transcriber().finish());
+    EXPECT_TRUE(reviser.lengths.empty());
+    EXPECT_EQ(transcriber().transcript(), "W20");
+    ASSERT_TRUE(transcriber().roomSeparationDecibels());
+    EXPECT_GT(*transcriber().roomSeparationDecibels(), settings.loudRoomSeparationDecibels);
+}
+
+// The reviser is loaded, on a thread of its own, only once the room is
+// loud, and the first decode that needs it waits for it; one that cannot be
+// loaded leaves the decoder to decode in its place.
+struct LoadCase : NamedCase {
+    double separationDecibels;  // below which the room is loud
+    bool loads;                 // whether the loader gives a decoder
+    int expectedLoads;
+    bool reviserDecodesEndedSpeech;
+};
+
+class ReviserLoad : public StreamingTranscriberTest, public ::testing::WithParamInterface<LoadCase> {};
+
+TEST_P(ReviserLoad, StartsOnlyInALoudRoomAndTheReviserThenHearsTheEndedSpeech) {
+    settings.loudRoomSeparationDecibels = GetParam().separationDecibels;
+    std::atomic<int> loads = 0;
+    ScriptedDecoder* loaded = nullptr;
+    ReviserLoading reviser(
+        [&]() -> std::unique_ptr<SegmentDecoder> {
+            ++loads;
+            if (!GetParam().loads) return nullptr;
+            auto made = std::make_unique<ScriptedDecoder>(clock);
+            loaded = made.get();
+            return made;
+        },
+        decoder);
+    const std::vector<float> speech(at(0.1), 1.0f), silence(at(0.1), 0.0f);
+    const auto feed = [&](double seconds, const std::vector<float>& piece) {
+        for (int i = 0; i < static_cast<int>(seconds * 10 + 0.5); ++i) {
+            clock += 0.1;
+            ASSERT_TRUE(transcriber().process(piece));
+            reviser.update(transcriber());
+            ASSERT_TRUE(transcriber().decodeOpenUtteranceIfDue());
+        }
+    };
+    feed(0.5, silence);
+    feed(1.5, speech);
+    const auto decodesBeforeThePause = decoder.lengths.size();
+    feed(1.0, silence);
+    ASSERT_TRUE(transcriber().finish());
+    EXPECT_EQ(loads, GetParam().expectedLoads);
+    EXPECT_EQ(transcriber().transcript(), "W15");
+    if (GetParam().reviserDecodesEndedSpeech) {
+        ASSERT_NE(loaded, nullptr);
+        ASSERT_EQ(loaded->lengths.size(), 1u);
+        EXPECT_EQ(loaded->lengths.back(), at(1.9 + 0.5));
+    } else {
+        // The decoder decoded the ended utterance too.
+        EXPECT_GT(decoder.lengths.size(), decodesBeforeThePause);
+        EXPECT_EQ(decoder.lengths.back(), at(1.9 + 0.5));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReviserLoad,
+                         ::testing::Values(LoadCase{"QuietRoom", 20, true, 0, false},
+                                           LoadCase{"LoudRoom", 200, true, 1, true},
+                                           LoadCase{"LoudRoomReviserFailsToLoad", 200, false, 1, false}),
                          caseName);
 
 TEST_F(StreamingTranscriberTest, SpeechWithoutAPauseIsCutAtItsQuietestPoint) {

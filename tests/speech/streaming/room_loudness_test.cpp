@@ -1,0 +1,72 @@
+#include "speech/streaming/room_loudness.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "tests/support/named_case.h"
+
+namespace velmora::testing {
+namespace {
+
+constexpr std::size_t window = 512;
+
+// A window of a 200 Hz tone at `decibels` below full scale (RMS), with
+// white noise `noiseDecibels` below full scale added (none below -150).
+std::vector<float> windowAt(double decibels, double noiseDecibels, unsigned& seed) {
+    std::vector<float> samples(window);
+    const double amplitude = std::sqrt(2.0) * std::pow(10.0, decibels / 20);
+    const double noise = std::sqrt(3.0) * std::pow(10.0, noiseDecibels / 20);
+    for (std::size_t i = 0; i < window; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const double uniform = double(seed >> 8) / double(1u << 24) * 2 - 1;
+        const double tone = decibels < -150 ? 0 : amplitude * std::sin(2 * M_PI * 200 * double(i) / 16000);
+        samples[i] = static_cast<float>(tone + (noiseDecibels < -150 ? 0 : noise * uniform));
+    }
+    return samples;
+}
+
+struct RoomCase : NamedCase {
+    double speechDecibels;  // the speaker's windows, half of them
+    double quietDecibels;   // the other half: the pauses
+    double noiseDecibels;   // under all of them
+    double lowestSeparation;
+    double highestSeparation;
+};
+
+class Rooms : public ::testing::TestWithParam<RoomCase> {};
+
+TEST_P(Rooms, TheQuietTenthLiesAsFarBelowTheLoudAsTheRoomLeavesIt) {
+    const auto& room = GetParam();
+    RoomLoudness loudness;
+    unsigned seed = 1;
+    for (int i = 0; i < 200; ++i) {
+        loudness.accept(windowAt(i % 2 ? room.speechDecibels : room.quietDecibels, room.noiseDecibels, seed));
+    }
+    const auto separation = loudness.separationDecibels(100);
+    ASSERT_TRUE(separation);
+    EXPECT_GE(*separation, room.lowestSeparation);
+    EXPECT_LE(*separation, room.highestSeparation);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Rooms,
+    ::testing::Values(RoomCase{"DigitalSilenceInThePauses", -20, -200, -200, 99, 101},
+                      RoomCase{"AQuietMicrophone", -20, -200, -70, 49, 51},
+                      RoomCase{"NoiseTenDecibelsUnderTheSpeech", -20, -200, -30, 9, 11},
+                      RoomCase{"SpeechWithoutPausesInAQuietRoom", -20, -45, -80, 24, 26},
+                      RoomCase{"OneLevelThroughout", -20, -20, -200, 0, 0}),
+    caseName);
+
+TEST(RoomLoudness, SaysNothingBeforeItHasHeardEnough) {
+    RoomLoudness loudness;
+    unsigned seed = 1;
+    EXPECT_FALSE(loudness.separationDecibels(0));
+    for (int i = 0; i < 30; ++i) loudness.accept(windowAt(-20, -200, seed));
+    EXPECT_FALSE(loudness.separationDecibels(31));
+    EXPECT_TRUE(loudness.separationDecibels(30));
+}
+
+}  // namespace
+}  // namespace velmora::testing
