@@ -6,7 +6,6 @@
 
 #include "bench/speech/talkers.h"
 #include "speech/text/transcript_words.h"
-#include "tests/speech/support/neural_decoding.h"
 #include "tests/speech/support/paragraphs.h"
 #include "tests/speech/support/recording_conditions.h"
 #include "tests/speech/support/word_error_rate.h"
@@ -32,6 +31,7 @@ struct Reading {
     std::size_t revisionsWorse = 0;        // more word errors than the partial they replaced
     std::size_t recordsWithSymbols = 0;    // partials and finals
     std::vector<std::pair<std::string, std::string>> worseRevisions;  // the partial before, the revision
+    std::vector<double> roomSeparations;  // dB, of each dictation
 
     Reading& operator+=(const Reading& other) {
         finals += other.finals;
@@ -40,6 +40,7 @@ struct Reading {
         revisionsWorse += other.revisionsWorse;
         recordsWithSymbols += other.recordsWithSymbols;
         worseRevisions.insert(worseRevisions.end(), other.worseRevisions.begin(), other.worseRevisions.end());
+        roomSeparations.insert(roomSeparations.end(), other.roomSeparations.begin(), other.roomSeparations.end());
         return *this;
     }
 };
@@ -59,6 +60,7 @@ Reading readingOf(const std::string& reference, const testing::StreamedRun& run)
         }
     }
     if (testing::holdsNonSpeechSymbol(run.final)) ++reading.recordsWithSymbols;
+    if (run.roomSeparationDecibels) reading.roomSeparations.push_back(*run.roomSeparationDecibels);
     return reading;
 }
 
@@ -74,7 +76,7 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 }
 
 // One text, the reference and its audio in a condition, 16 kHz mono.
-Scores scored(testing::NeuralDecoding& decoding, const std::string& reference, const std::vector<float>& audio,
+Scores scored(testing::StreamedDecoding& decoding, const std::string& reference, const std::vector<float>& audio,
               const std::string& shownAs, DecodingTime& time, Reading& reading) {
     const auto start = std::chrono::steady_clock::now();
     const auto run = decoding.streamedRun(audio);
@@ -111,7 +113,7 @@ std::vector<testing::Recording> othersThan(const std::vector<testing::Recording>
     return others;
 }
 
-void babbleAlone(testing::NeuralDecoding& decoding, const std::vector<testing::Recording>& recordings) {
+void babbleAlone(testing::StreamedDecoding& decoding, const std::vector<testing::Recording>& recordings) {
     constexpr double seconds = 300;
     const auto babble = fiveTalkers(recordings, seconds);
     if (babble.empty()) {
@@ -127,18 +129,13 @@ void babbleAlone(testing::NeuralDecoding& decoding, const std::vector<testing::R
 
 }  // namespace
 
-void printContextTable(const NeuralModelFiles& model, const NeuralSettings& settings,
+void printContextTable(testing::StreamedDecoding& decoding, int threads, double loudRoomSeparationDecibels,
                        const std::vector<std::string>& rowsHolding, bool showTexts) {
     const auto chosen = [&](const std::string& name) {
         return rowsHolding.empty() || std::any_of(rowsHolding.begin(), rowsHolding.end(), [&](const std::string& text) {
                    return name.find(text) != std::string::npos;
                });
     };
-    testing::NeuralDecoding decoding(model, settings);
-    if (!decoding.loaded()) {
-        std::printf("the neural model could not be loaded\n");
-        return;
-    }
     const auto recordings = testing::transcribedRecordings();
     const auto paragraphs = testing::paragraphs();
     std::printf("| condition | recordings, streamed | recordings, whole | paragraphs, streamed | paragraphs, whole |\n"
@@ -170,20 +167,27 @@ void printContextTable(const NeuralModelFiles& model, const NeuralSettings& sett
     }
     std::printf("\nwhat a reader got, recordings and paragraphs together: finals punctuated and capitalised, finals "
                 "with more word errors than the last partial before them, revisions with more than the partial they "
-                "replaced, records (partials and finals) with a non-speech symbol\n\n"
-                "| condition | finals written | finals worse | revisions worse | records with symbols |\n"
-                "|---|---|---|---|---|\n");
+                "replaced, records (partials and finals) with a non-speech symbol, and how far the quiet of each "
+                "dictation lay below its loud (dB, lowest / highest: the room is loud below %.0f)\n\n"
+                "| condition | finals written | finals worse | revisions worse | records with symbols | room "
+                "separation |\n"
+                "|---|---|---|---|---|---|\n",
+                loudRoomSeparationDecibels);
     Reading all;
     for (const auto& [name, reading] : readings) {
-        std::printf("| %s | %zu of %zu | %zu | %zu | %zu |\n", name.c_str(), reading.writtenFinals, reading.finals,
-                    reading.finalsWorse, reading.revisionsWorse, reading.recordsWithSymbols);
+        const auto& separations = reading.roomSeparations;
+        const auto [lowest, highest] = std::minmax_element(separations.begin(), separations.end());
+        const bool measured = !reading.roomSeparations.empty();
+        std::printf("| %s | %zu of %zu | %zu | %zu | %zu | %.0f / %.0f |\n", name.c_str(), reading.writtenFinals,
+                    reading.finals, reading.finalsWorse, reading.revisionsWorse, reading.recordsWithSymbols,
+                    measured ? *lowest : 0.0, measured ? *highest : 0.0);
         all += reading;
     }
-    std::printf("| all | %zu of %zu | %zu | %zu | %zu |\n", all.writtenFinals, all.finals, all.finalsWorse,
+    std::printf("| all | %zu of %zu | %zu | %zu | %zu | |\n", all.writtenFinals, all.finals, all.finalsWorse,
                 all.revisionsWorse, all.recordsWithSymbols);
     if (time.audio > 0) {
         std::printf("\ndecoding time for each second of audio, on %d thread: streamed %.3f s, whole %.3f s\n",
-                    settings.runtime.threads, time.streamed / time.audio, time.whole / time.audio);
+                    threads, time.streamed / time.audio, time.whole / time.audio);
     }
     if (chosen("babble alone")) babbleAlone(decoding, recordings);
 }

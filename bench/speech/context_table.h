@@ -3,12 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "speech/moonshine/neural_model_files.h"
-#include "speech/streaming/neural_settings.h"
+#include "tests/speech/support/streamed_decoding.h"
 
 namespace velmora::bench {
 
-// The neural engine's streamed final (as a dictation hears the audio, on a
+// A decoder's streamed final (as a dictation hears the audio, on a
 // virtual clock) beside one decode of the whole of the same audio, in every
 // recording condition: the recordings each alone, and the paragraphs
 // (speech with pauses between its phrases). Then babble alone, five talkers
@@ -18,7 +17,9 @@ namespace velmora::bench {
 // babble alone only when one of them is "alone"). With `showTexts`, each
 // item's reference, streamed final and whole decode too, with their errors.
 // Then the time each way took for each second of audio.
-void printContextTable(const NeuralModelFiles& model, const NeuralSettings& settings,
+// `threads`: the inference threads it decodes with; below
+// `loudRoomSeparationDecibels` the room counts as loud.
+void printContextTable(testing::StreamedDecoding& decoding, int threads, double loudRoomSeparationDecibels,
                        const std::vector<std::string>& rowsHolding, bool showTexts);
 
 }  // namespace velmora::bench

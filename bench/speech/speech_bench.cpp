@@ -32,8 +32,10 @@
 #include "speech/streaming/neural_settings.h"
 #include "tests/speech/support/audio_feeder.h"
 #include "tests/speech/support/microphone_audio.h"
+#include "tests/speech/support/neural_decoding.h"
 #include "tests/speech/support/recordings.h"
 #include "tests/speech/support/word_error_rate.h"
+#include "tests/speech/whisper/whisper_decoding.h"
 
 namespace velmora::bench {
 namespace {
@@ -202,19 +204,25 @@ int run(std::vector<std::string> chosen) {
     // TEXT; --rows=TEXT|...: of its rows (and the context and detector
     // parts'), those whose title holds one TEXT; --set=FIELD=VALUE: the
     // context part decodes with any field of NeuralSettings changed;
-    // --model=FOLDER: the context part decodes with the neural model there;
+    // --engine=whisper: the context part decodes with the multilingual model
+    // in English, --engine=reviser: with both, the multilingual model
+    // decoding ended speech; --model=FOLDER: with the model there instead
+    // (the Moonshine model, or with an engine named the multilingual one);
     // --texts: the context part prints each text it scores.
     std::string only;
     bool showTexts = false;
     std::vector<std::string> rowsHolding;
     NeuralSettings contextSettings;
     std::optional<std::filesystem::path> contextModel;
+    std::string contextEngine = "moonshine";
     std::vector<std::string> setFaults;
     std::erase_if(chosen, [&](const std::string& argument) {
         if (argument.starts_with("--only=")) {
             only = argument.substr(7);
         } else if (argument == "--texts") {
             showTexts = true;
+        } else if (argument.starts_with("--engine=")) {
+            contextEngine = argument.substr(9);
         } else if (argument.starts_with("--model=")) {
             contextModel = argument.substr(8);
         } else if (argument.starts_with("--set=")) {
@@ -228,6 +236,9 @@ int run(std::vector<std::string> chosen) {
         return true;
     });
     if (const auto fault = contextSettings.validate()) setFaults.push_back(*fault);
+    if (contextEngine != "moonshine" && contextEngine != "whisper" && contextEngine != "reviser") {
+        setFaults.push_back("the engines are moonshine, whisper and reviser, not " + contextEngine);
+    }
     if (!setFaults.empty()) {
         for (const auto& fault : setFaults) std::printf("--set: %s\n", fault.c_str());
         return 2;
@@ -276,11 +287,32 @@ int run(std::vector<std::string> chosen) {
         printVariantTable(neuralVariants(models->neural), neuralColumns);
     }
     if (runs("context")) {
-        std::printf("\nThe neural engine's streamed final beside one decode of the whole audio, word error rates:\n\n");
-        printSettings("the neural engine", contextSettings);
-        std::printf("\n");
-        printContextTable(contextModel ? neuralModelIn(*contextModel) : models->neural, contextSettings, rowsHolding,
-                          showTexts);
+        std::printf("\nThe %s engine's streamed final beside one decode of the whole audio, word error rates:\n\n",
+                    contextEngine.c_str());
+        const bool moonshineModelNamed = contextModel && contextEngine == "moonshine";
+        testing::NeuralDecoding moonshine(moonshineModelNamed ? neuralModelIn(*contextModel) : models->neural,
+                                          contextSettings);
+        MultilingualSettings whisperSettings;
+        whisperSettings.neural.transcriber.partialCadenceSeconds = 1.0;
+        std::optional<testing::WhisperDecoding> whisper;
+        if (contextEngine != "moonshine") {
+            whisper.emplace("en", whisperSettings, contextModel.value_or(VELMORA_MULTILINGUAL_MODEL));
+        }
+        testing::StreamedDecoding& decoding =
+            contextEngine == "whisper" ? static_cast<testing::StreamedDecoding&>(*whisper) : moonshine;
+        if (contextEngine == "reviser" && whisper->loaded()) moonshine.reviseEndedSpeechWith(&whisper->decoder());
+        if (!decoding.loaded() || (whisper && !whisper->loaded())) {
+            std::printf("the model could not be loaded\n");
+        } else {
+            if (contextEngine == "whisper") {
+                printSettings("the multilingual engine", whisperSettings);
+            } else {
+                printSettings("the neural engine", contextSettings);
+            }
+            std::printf("\n");
+            printContextTable(decoding, contextSettings.runtime.threads,
+                              contextSettings.transcriber.loudRoomSeparationDecibels, rowsHolding, showTexts);
+        }
     }
     if (runs("detector")) {
         std::printf("\nThe voice detector: the share of the speaker's frames it hears, and of the frames where the "

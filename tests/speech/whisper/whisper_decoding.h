@@ -1,27 +1,29 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
-#include <span>
-#include <string>
 #include <string_view>
 
-#include "speech/whisper/whisper_recognition.h"
 #include "speech/whisper/whisper_decoder.h"
+#include "speech/whisper/whisper_recognition.h"
+#include "tests/speech/support/streamed_decoding.h"
 
 namespace velmora::testing {
 
 // The multilingual engine's decoder for one language, loaded once from the
-// model set-up unpacked, decoding 16 kHz audio streamed (as a dictation
-// hears it, on a virtual clock) and whole.
-class WhisperDecoding {
+// model in `folder` (by default the one set-up unpacked).
+class WhisperDecoding final : public StreamedDecoding {
 public:
-    explicit WhisperDecoding(std::string_view language, const MultilingualSettings& settings = {});
+    explicit WhisperDecoding(std::string_view language, const MultilingualSettings& settings = {},
+                             const std::filesystem::path& folder = VELMORA_MULTILINGUAL_MODEL);
 
-    bool loaded() const { return decoder_ != nullptr; }
-    // The final transcript, "(failed)" when the decoder failed.
-    std::string streamed(std::span<const float> samples);
-    std::string whole(std::span<const float> samples);
+    bool loaded() const override { return decoder_ != nullptr; }
     WhisperDecoder& decoder() { return *decoder_; }
+
+protected:
+    SegmentDecoder& segmentDecoder() override { return *decoder_; }
+    const OpenedModelFile& voiceActivity() const override { return model_.voiceActivity; }
+    const NeuralSettings& neuralSettings() const override { return settings_.neural; }
 
 private:
     OpenedWhisperModel model_;
