@@ -438,6 +438,16 @@ int run(const std::vector<std::string>& chosen) {
     for (auto& engine : tools) {
         if (engine.speeches.empty()) engine.speeches = speeches;
     }
+    // English in a room where others talk: the recordings with babble made
+    // of the other recordings.
+    const auto alone = trimmedSpeech(testing::transcribedRecordings(), folder);
+    for (const char* condition : {"babble 10 dB", "babble 5 dB"}) {
+        auto engine = tools.at(1);
+        engine.name += std::string(", ") + condition;
+        engine.speeches =
+            inCondition(alone, testing::recordingCondition(condition), testing::transcribedRecordings(), folder);
+        tools.push_back(std::move(engine));
+    }
     std::erase_if(tools, [&](const Engine& engine) {
         return !chosen.empty() && std::none_of(chosen.begin(), chosen.end(), [&](const std::string& text) {
             return engine.name.find(text) != std::string::npos;

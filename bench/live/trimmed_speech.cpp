@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 
 namespace velmora::bench {
 namespace {
@@ -62,6 +64,36 @@ std::vector<TrimmedSpeech> trimmedSpeech(const std::vector<testing::Recording>& 
         trimmed.push_back({recording.name, recording.reference, file, double(end - begin) / rate});
     }
     return trimmed;
+}
+
+std::vector<TrimmedSpeech> inCondition(const std::vector<TrimmedSpeech>& speeches,
+                                       const testing::RecordingCondition& condition,
+                                       const std::vector<testing::Recording>& others,
+                                       const std::filesystem::path& folder) {
+    std::vector<TrimmedSpeech> noisy;
+    for (const auto& speech : speeches) {
+        std::ifstream in(speech.rawFile, std::ios::binary);
+        const std::vector<char> raw((std::istreambuf_iterator<char>(in)), {});
+        std::vector<float> clean(raw.size() / sizeof(std::int16_t));
+        for (std::size_t i = 0; i < clean.size(); ++i) {
+            std::int16_t sample;
+            std::memcpy(&sample, raw.data() + i * sizeof sample, sizeof sample);
+            clean[i] = float(sample) / 32768.0f;
+        }
+        const auto audio = testing::inCondition(std::move(clean), speech.name, condition, 0, others, {rate, 1});
+        if (audio.samples.empty()) continue;
+        std::vector<std::int16_t> converted(audio.samples.size());
+        for (std::size_t i = 0; i < converted.size(); ++i) {
+            const float sample = std::clamp(audio.samples[i], -1.0f, 32767.0f / 32768.0f);
+            converted[i] = static_cast<std::int16_t>(std::lround(sample * 32768.0f));
+        }
+        auto file = folder / (speech.name + ", " + condition.name + ".raw");
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(converted.data()),
+                   static_cast<std::streamsize>(converted.size() * sizeof converted[0]));
+        noisy.push_back({speech.name, speech.reference, std::move(file), double(converted.size()) / rate});
+    }
+    return noisy;
 }
 
 }  // namespace velmora::bench

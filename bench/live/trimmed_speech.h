@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/speech/support/recording_conditions.h"
 #include "tests/speech/support/recordings.h"
 
 namespace velmora::bench {
@@ -22,5 +23,13 @@ struct TrimmedSpeech {
 // is left out.
 std::vector<TrimmedSpeech> trimmedSpeech(const std::vector<testing::Recording>& recordings,
                                          const std::filesystem::path& folder);
+
+// The same speech in `condition` (babble made of `others`, never of the
+// speech's own recording), in files of its own in `folder`; speech sox cannot
+// put in the condition is left out.
+std::vector<TrimmedSpeech> inCondition(const std::vector<TrimmedSpeech>& speeches,
+                                       const testing::RecordingCondition& condition,
+                                       const std::vector<testing::Recording>& others,
+                                       const std::filesystem::path& folder);
 
 }  // namespace velmora::bench
