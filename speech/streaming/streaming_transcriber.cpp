@@ -83,6 +83,12 @@ bool StreamingTranscriber::decodeOpenUtteranceIfDue() {
 }
 
 bool StreamingTranscriber::finish() {
+    if (!endAllSpeech()) return false;
+    transcript_ = withSentenceEnd(transcript_);
+    return true;
+}
+
+bool StreamingTranscriber::endAllSpeech() {
     detector_.flush();
     while (const auto speech = detector_.takeEndedSpeech()) {
         if (!endUtterance(*speech, true)) return false;

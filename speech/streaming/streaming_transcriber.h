@@ -67,7 +67,8 @@ public:
     // more audio waits.
     bool decodeOpenUtteranceIfDue();
     // The audio has ended: the open utterance is decoded a last time unless
-    // its last decode already heard all of it.
+    // its last decode already heard all of it. The transcript then ends its
+    // sentence (`withSentenceEnd`): it is the final text.
     bool finish();
 
     // While the room is loud (`loudRoomSeparationDecibels`), ended speech
@@ -89,6 +90,7 @@ private:
     std::uint64_t samples(double seconds) const { return static_cast<std::uint64_t>(seconds * engineSampleRate); }
     std::span<const float> audioBetween(std::uint64_t start, std::uint64_t end) const;
     bool processWindow(std::span<const float> window);
+    bool endAllSpeech();
     bool endUtterance(SpeechSpan speech, bool atStop);
     bool cutLongUtterance();
     std::uint64_t quietestPointBefore(std::uint64_t end) const;

@@ -114,6 +114,26 @@ bool endsSentence(std::string_view text) {
     return !text.empty() && (text.back() == '.' || text.back() == '!' || text.back() == '?');
 }
 
+std::string withSentenceEnd(std::string_view text) {
+    auto lastStart = text.size();
+    while (lastStart > 0 && (static_cast<unsigned char>(text[lastStart - 1]) & 0xC0) == 0x80) --lastStart;
+    const auto last = lastStart > 0 ? firstCodepoint(text.substr(lastStart - 1)) : std::nullopt;
+    if (!last) return std::string(text);
+    switch (utf8proc_category(last->codepoint)) {
+        case UTF8PROC_CATEGORY_LU:
+        case UTF8PROC_CATEGORY_LL:
+        case UTF8PROC_CATEGORY_LT:
+        case UTF8PROC_CATEGORY_LM:
+        case UTF8PROC_CATEGORY_LO:
+        case UTF8PROC_CATEGORY_ND:
+        case UTF8PROC_CATEGORY_NL:
+        case UTF8PROC_CATEGORY_NO:
+            return std::string(text) + '.';
+        default:
+            return std::string(text);
+    }
+}
+
 std::vector<std::string_view> writtenWords(std::string_view text) {
     std::vector<std::string_view> words;
     for (auto start = text.find_first_not_of(' '); start != std::string_view::npos;

@@ -43,6 +43,12 @@ std::string asWritten(std::string_view text);
 //   its contractions, words in capitals, names the text holds elsewhere.
 std::string joinedWritten(std::string_view before, std::string_view after);
 
+// `text` with a full stop after it when it ends in a letter or a digit:
+// speech that has ended ends its sentence, as the models mostly write it
+// when they hear the quiet after it (Whisper leaves short phrases open:
+// "10 of clubs"). A text ending in any mark is left as it is.
+std::string withSentenceEnd(std::string_view text);
+
 // `text` with a capital first letter: a whole transcript begins a sentence,
 // though the model may write its first decode in lower case.
 std::string withCapitalStart(std::string_view text);

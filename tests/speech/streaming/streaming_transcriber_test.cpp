@@ -219,7 +219,7 @@ TEST_F(StreamingTranscriberTest, AContextThatWouldGrowPastItsLimitIsFinishedAndA
     EXPECT_EQ(transcriber().transcript(), "W20 w20");
     for (const auto length : decoder.lengths) EXPECT_LE(length, at(4.0));
     ASSERT_TRUE(transcriber().finish());
-    EXPECT_EQ(transcriber().transcript(), "W20 w20");
+    EXPECT_EQ(transcriber().transcript(), "W20 w20.");
 }
 
 TEST_F(StreamingTranscriberTest, AtTheStopTheOpenUtteranceIsDecodedWithTheContext) {
@@ -230,7 +230,7 @@ TEST_F(StreamingTranscriberTest, AtTheStopTheOpenUtteranceIsDecodedWithTheContex
     const auto decodes = decoder.lengths.size();
     ASSERT_TRUE(transcriber().finish());
     ASSERT_EQ(decoder.lengths.size(), decodes + 1);
-    EXPECT_EQ(transcriber().transcript(), "W20");
+    EXPECT_EQ(transcriber().transcript(), "W20.");
     EXPECT_TRUE(reports.back().isRevision);
 }
 
@@ -262,12 +262,13 @@ TEST_P(StopDuringSpeech, DecodesTheOpenUtteranceOnceMoreOnlyWhenItsLastDecodeIsS
     const auto decodes = decoder.lengths.size();
     ASSERT_TRUE(transcriber().finish());
     EXPECT_EQ(decoder.lengths.size() - decodes, GetParam().decodesAtStop ? 1u : 0u);
-    EXPECT_EQ(transcriber().transcript(),
-              "W" + std::to_string(static_cast<int>((1.1 + GetParam().speechAfterLastDecode) * 10 + 0.5)));
-    // Ended, the utterance is reported as a revision even when its words stay.
+    const auto words = "W" + std::to_string(static_cast<int>((1.1 + GetParam().speechAfterLastDecode) * 10 + 0.5));
+    // Ended, the utterance is reported as a revision even when its words
+    // stay; the final ends its sentence.
     ASSERT_FALSE(reports.empty());
     EXPECT_TRUE(reports.back().isRevision);
-    EXPECT_EQ(reports.back().transcript, transcriber().transcript());
+    EXPECT_EQ(reports.back().transcript, words);
+    EXPECT_EQ(transcriber().transcript(), words + ".");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StopDuringSpeech,
@@ -294,7 +295,7 @@ TEST_F(StreamingTranscriberTest, InALoudRoomAReviserDecodesEndedSpeechAndThePart
     play(1.0, true);
     ASSERT_TRUE(transcriber().finish());
     EXPECT_EQ(reviser.lengths.size(), 2u);
-    EXPECT_EQ(transcriber().transcript(), "W20");
+    EXPECT_EQ(transcriber().transcript(), "W20.");
 }
 
 TEST_F(StreamingTranscriberTest, InALoudRoomAReviserHearsTheStopsUtteranceEvenWhenItsLastPartialHeardItAll) {
@@ -306,7 +307,7 @@ TEST_F(StreamingTranscriberTest, InALoudRoomAReviserHearsTheStopsUtteranceEvenWh
     play(1.1, true);  // the last partial decode hears all of it
     ASSERT_TRUE(transcriber().finish());
     EXPECT_EQ(reviser.lengths.size(), 1u);
-    EXPECT_EQ(transcriber().transcript(), "W11");
+    EXPECT_EQ(transcriber().transcript(), "W11.");
 }
 
 TEST_F(StreamingTranscriberTest, InAQuietRoomAReviserHearsNothing) {
@@ -318,7 +319,7 @@ TEST_F(StreamingTranscriberTest, InAQuietRoomAReviserHearsNothing) {
     play(1.0, true);
     ASSERT_TRUE(transcriber().finish());
     EXPECT_TRUE(reviser.lengths.empty());
-    EXPECT_EQ(transcriber().transcript(), "W20");
+    EXPECT_EQ(transcriber().transcript(), "W20.");
     ASSERT_TRUE(transcriber().roomSeparationDecibels());
     EXPECT_GT(*transcriber().roomSeparationDecibels(), settings.loudRoomSeparationDecibels);
 }
@@ -363,7 +364,7 @@ TEST_P(ReviserLoad, StartsOnlyInALoudRoomAndTheReviserThenHearsTheEndedSpeech) {
     feed(1.0, silence);
     ASSERT_TRUE(transcriber().finish());
     EXPECT_EQ(loads, GetParam().expectedLoads);
-    EXPECT_EQ(transcriber().transcript(), "W15");
+    EXPECT_EQ(transcriber().transcript(), "W15.");
     if (GetParam().reviserDecodesEndedSpeech) {
         ASSERT_NE(loaded, nullptr);
         ASSERT_EQ(loaded->lengths.size(), 1u);
@@ -395,7 +396,7 @@ TEST_F(StreamingTranscriberTest, SpeechWithoutAPauseIsCutAtItsQuietestPoint) {
     ASSERT_GE(decoder.lengths.size(), 1u);
     EXPECT_EQ(transcriber().transcript().substr(0, 4), "W35 ");
     ASSERT_TRUE(transcriber().finish());
-    EXPECT_EQ(transcriber().transcript(), "W65");
+    EXPECT_EQ(transcriber().transcript(), "W65.");
 }
 
 TEST_F(StreamingTranscriberTest, DecoderFailureStopsTheWork) {

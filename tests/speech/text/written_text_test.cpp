@@ -87,5 +87,19 @@ INSTANTIATE_TEST_SUITE_P(
                       Tidy{". , It began.", "It began."}, Tidy{"3.5 metres, 2,000 people.", "3.5 metres, 2,000 people."},
                       Tidy{"", ""}));
 
+class SentenceEnd : public ::testing::TestWithParam<Tidy> {};
+
+TEST_P(SentenceEnd, ClosesATextThatEndsInAWordAndLeavesAnyMark) {
+    EXPECT_EQ(withSentenceEnd(GetParam().written), GetParam().tidied);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EndedSpeech, SentenceEnd,
+    ::testing::Values(Tidy{"10 of clubs", "10 of clubs."}, Tidy{"Go forward 10 meters", "Go forward 10 meters."},
+                      Tidy{"It was the best of times.", "It was the best of times."},
+                      Tidy{"Was it?", "Was it?"}, Tidy{"Well...", "Well..."}, Tidy{"He said \"yes\"", "He said \"yes\""},
+                      Tidy{"five, five,", "five, five,"}, Tidy{"Ça a été", "Ça a été."},
+                      Tidy{"Как дела", "Как дела."}, Tidy{"¿Qué tal?", "¿Qué tal?"}, Tidy{"", ""}));
+
 }  // namespace
 }  // namespace velmora::testing
