@@ -73,11 +73,11 @@ struct TranscriberSettings {
     // quiet after them, as a whole recording gives it (the pauses themselves
     // are not decoded). 0 for none.
     double closingSilenceSeconds = 0.6;
-    // The room is loud (noise, other people talking) when the quietest tenth
-    // of the dictation's audio lies less than this below its loudest tenth
-    // (`RoomLoudness`): then ended speech is decoded by the reviser, when
-    // there is one. A quiet room's recordings lie 25 dB apart or more; 10 dB
-    // of babble or noise under the speech brings them within 15. 0: never
+    // The room is loud (noise, other people talking) when the quietest
+    // twentieth of the dictation's audio lies less than this below its
+    // loudest tenth (`RoomLoudness`): then ended speech is decoded by the
+    // reviser, when there is one. Clean speech without a pause lies 24 dB
+    // apart or more; 10 dB of babble under it brings that within 18. 0: never
     // loud; above 120 (digital silence against full scale): always.
     double loudRoomSeparationDecibels = 20.0;
 

@@ -18,7 +18,7 @@ void RoomLoudness::accept(std::span<const float> window) {
 
 std::optional<double> RoomLoudness::separationDecibels(std::uint64_t fewestWindows) const {
     if (windows_ == 0 || windows_ < fewestWindows) return std::nullopt;
-    return levelAtShare(0.9) - levelAtShare(0.1);
+    return levelAtShare(0.9) - levelAtShare(0.05);
 }
 
 double RoomLoudness::levelAtShare(double share) const {

@@ -7,12 +7,12 @@
 
 namespace velmora {
 
-// How loud the room is beside the speaker: the level of the dictation's
-// quietest tenth of windows below that of its loudest tenth, in dB. In a
-// quiet room the speaker's pauses (or, in speech without a pause, the
-// quiet between its sounds) lie 25 dB or more below the speech; noise or
-// other talkers fill them, so the gap closes to the speech's own distance
-// above them. Levels are the windows' RMS, counted in 1 dB steps, so the
+// How loud the room is beside the speaker: how far the level of the
+// dictation's quietest twentieth of windows lies below that of its loudest
+// tenth, in dB. In a quiet room the speaker's pauses (or, in speech without
+// a pause, the quiet between its sounds) lie 24 dB or more below the speech;
+// noise or other talkers fill them, so the gap closes to the speech's own
+// distance above them. Levels are the windows' RMS, counted in 1 dB steps, so the
 // cost and memory stay fixed however long the dictation. Used on one thread.
 class RoomLoudness {
 public:

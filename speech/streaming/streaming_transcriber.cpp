@@ -205,7 +205,7 @@ std::optional<std::string> StreamingTranscriber::decodeEnded(std::vector<float>&
 }
 
 std::optional<double> StreamingTranscriber::roomSeparationDecibels() const {
-    return room_.separationDecibels(engineSampleRate / windowSamples);
+    return room_.separationDecibels(2 * engineSampleRate / windowSamples);
 }
 
 bool StreamingTranscriber::roomIsLoud() const {

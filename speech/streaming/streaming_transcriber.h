@@ -78,7 +78,7 @@ public:
     // replace the partials' at every pause, so no partial decode spares it.
     void reviseEndedSpeechWith(SegmentDecoder* reviser) { reviser_ = reviser; }
     // How far the quiet of the audio so far lies below its loud, in dB;
-    // none before a second of it.
+    // none before two seconds of it.
     std::optional<double> roomSeparationDecibels() const;
     // Whether that is less than `loudRoomSeparationDecibels`.
     bool roomIsLoud() const;

@@ -28,9 +28,10 @@ std::vector<float> windowAt(double decibels, double noiseDecibels, unsigned& see
 }
 
 struct RoomCase : NamedCase {
-    double speechDecibels;  // the speaker's windows, half of them
-    double quietDecibels;   // the other half: the pauses
+    double speechDecibels;  // the speaker's windows
+    double quietDecibels;   // the pauses: every `quietEvery`th window
     double noiseDecibels;   // under all of them
+    int quietEvery;
     double lowestSeparation;
     double highestSeparation;
 };
@@ -42,7 +43,8 @@ TEST_P(Rooms, TheQuietTenthLiesAsFarBelowTheLoudAsTheRoomLeavesIt) {
     RoomLoudness loudness;
     unsigned seed = 1;
     for (int i = 0; i < 200; ++i) {
-        loudness.accept(windowAt(i % 2 ? room.speechDecibels : room.quietDecibels, room.noiseDecibels, seed));
+        const bool quiet = i % room.quietEvery == 0;
+        loudness.accept(windowAt(quiet ? room.quietDecibels : room.speechDecibels, room.noiseDecibels, seed));
     }
     const auto separation = loudness.separationDecibels(100);
     ASSERT_TRUE(separation);
@@ -52,11 +54,14 @@ TEST_P(Rooms, TheQuietTenthLiesAsFarBelowTheLoudAsTheRoomLeavesIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Rooms,
-    ::testing::Values(RoomCase{"DigitalSilenceInThePauses", -20, -200, -200, 99, 101},
-                      RoomCase{"AQuietMicrophone", -20, -200, -70, 49, 51},
-                      RoomCase{"NoiseTenDecibelsUnderTheSpeech", -20, -200, -30, 9, 11},
-                      RoomCase{"SpeechWithoutPausesInAQuietRoom", -20, -45, -80, 24, 26},
-                      RoomCase{"OneLevelThroughout", -20, -20, -200, 0, 0}),
+    ::testing::Values(RoomCase{"DigitalSilenceInThePauses", -20, -200, -200, 2, 99, 101},
+                      RoomCase{"AQuietMicrophone", -20, -200, -70, 2, 49, 51},
+                      RoomCase{"NoiseTenDecibelsUnderTheSpeech", -20, -200, -30, 2, 9, 11},
+                      RoomCase{"SpeechWithoutPausesInAQuietRoom", -20, -45, -80, 2, 24, 26},
+                      // A twentieth of quiet is enough to hear the room.
+                      RoomCase{"PausesOneWindowInFourteen", -20, -200, -200, 14, 99, 101},
+                      RoomCase{"PausesOneWindowInFifty", -20, -200, -200, 50, 0, 0},
+                      RoomCase{"OneLevelThroughout", -20, -20, -200, 2, 0, 0}),
     caseName);
 
 TEST(RoomLoudness, SaysNothingBeforeItHasHeardEnough) {
