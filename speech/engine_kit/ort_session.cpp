@@ -50,7 +50,8 @@ bool OnnxSession::prepare(int threads, std::string& error) {
         return false;
     }
     const OrtApi& api = *api_;
-    return !(fails(api.CreateEnvWithCustomLogger(dropLog, nullptr, ORT_LOGGING_LEVEL_FATAL, "velmora", &env_), &error) ||
+    return !(fails(api.CreateEnvWithCustomLogger(dropLog, nullptr, ORT_LOGGING_LEVEL_FATAL, "velmora", &env_),
+                   &error) ||
              fails(api.CreateSessionOptions(&options_), &error) ||
              fails(api.SetIntraOpNumThreads(options_, threads), &error) ||
              fails(api.SetInterOpNumThreads(options_, 1), &error) ||
@@ -94,8 +95,8 @@ bool OnnxSession::describe(std::string& error) {
 std::unique_ptr<OnnxSession> OnnxSession::open(const std::string& path, int threads, std::string& error) {
     std::unique_ptr<OnnxSession> session(new OnnxSession());
     auto& s = *session;
-    if (!s.prepare(threads, error) || s.fails(s.api_->CreateSession(s.env_, path.c_str(), s.options_, &s.session_), &error) ||
-        !s.describe(error)) {
+    if (!s.prepare(threads, error) ||
+        s.fails(s.api_->CreateSession(s.env_, path.c_str(), s.options_, &s.session_), &error) || !s.describe(error)) {
         return nullptr;
     }
     return session;
