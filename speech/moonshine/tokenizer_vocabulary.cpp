@@ -1,30 +1,6 @@
 #include "speech/moonshine/tokenizer_vocabulary.h"
 
-#include <array>
-#include <cstdint>
-
 namespace velmora {
-
-namespace {
-
-std::string base64(std::string_view bytes) {
-    static constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    for (std::size_t at = 0; at < bytes.size(); at += 3) {
-        const std::size_t count = std::min<std::size_t>(3, bytes.size() - at);
-        std::uint32_t group = 0;
-        for (std::size_t i = 0; i < 3; ++i) {
-            group = (group << 8) | (i < count ? static_cast<unsigned char>(bytes[at + i]) : 0u);
-        }
-        for (std::size_t i = 0; i < 4; ++i) {
-            out += i <= count ? alphabet[(group >> (18 - 6 * i)) & 0x3f] : '=';
-        }
-    }
-    return out;
-}
-
-}  // namespace
 
 std::optional<std::vector<std::string>> readTokenizerVocabulary(std::string_view bytes) {
     std::vector<std::string> vocabulary;
@@ -42,15 +18,23 @@ std::optional<std::vector<std::string>> readTokenizerVocabulary(std::string_view
     return vocabulary;
 }
 
-std::string sherpaTokenList(const std::vector<std::string>& vocabulary) {
-    std::string list;
-    for (std::size_t id = 0; id < vocabulary.size(); ++id) {
-        list += base64(vocabulary[id]);
-        list += ' ';
-        list += std::to_string(id);
-        list += '\n';
+std::string tokenText(const std::vector<std::string>& vocabulary, std::span<const std::int32_t> ids) {
+    static constexpr std::string_view wordStart = "\u2581";
+    constexpr std::int32_t controlTokens = 3;
+    std::string text;
+    for (const auto id : ids) {
+        if (id < controlTokens || static_cast<std::size_t>(id) >= vocabulary.size()) continue;
+        const std::string_view token = vocabulary[static_cast<std::size_t>(id)];
+        for (std::size_t at = 0; at < token.size();) {
+            if (token.substr(at, wordStart.size()) == wordStart) {
+                text += ' ';
+                at += wordStart.size();
+            } else {
+                text += token[at++];
+            }
+        }
     }
-    return list;
+    return text;
 }
 
 }  // namespace velmora

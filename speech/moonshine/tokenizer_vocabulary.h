@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,9 +14,9 @@ namespace velmora {
 // when the bytes are not such a list, or a length runs past the end.
 std::optional<std::vector<std::string>> readTokenizerVocabulary(std::string_view bytes);
 
-// The vocabulary as sherpa-onnx's `tokens.txt` wants it for this model: one
-// line per token, its bytes in base64 (any bytes survive, an empty token
-// too), a space, its id.
-std::string sherpaTokenList(const std::vector<std::string>& vocabulary);
+// The text Moonshine's token ids stand for: each token's bytes in turn,
+// every "\u2581" (it marks a word's start) a space. The three control tokens
+// (unknown, start, end) and ids outside the vocabulary give nothing.
+std::string tokenText(const std::vector<std::string>& vocabulary, std::span<const std::int32_t> ids);
 
 }  // namespace velmora

@@ -7,13 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "speech/engine_kit/loaded.h"
+#include "speech/engine_kit/ort_session.h"
+#include "speech/engine_kit/token_choice.h"
 #include "speech/streaming/neural_settings.h"
 #include "speech/streaming/segment_decoder.h"
-#include "speech/engine_kit/loaded.h"
-#include "speech/whisper/log_mel.h"
-#include "speech/whisper/ort_session.h"
 #include "speech/whisper/decode_evidence.h"
-#include "speech/whisper/token_choice.h"
+#include "speech/whisper/log_mel.h"
 #include "speech/whisper/whisper_model_files.h"
 #include "speech/whisper/whisper_settings.h"
 

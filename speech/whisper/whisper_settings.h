@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -52,5 +53,8 @@ struct WhisperSettings {
     }
     std::optional<std::string> validate() const;
 };
+
+// The most tokens a decode of this many seconds of audio may write.
+std::size_t tokenCap(double audioSeconds, const WhisperSettings& settings);
 
 }  // namespace velmora

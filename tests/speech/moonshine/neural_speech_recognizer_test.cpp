@@ -15,6 +15,7 @@
 #include "tests/speech/support/recordings.h"
 #include "tests/speech/support/result_log.h"
 #include "tests/speech/support/word_error_rate.h"
+#include "tests/support/named_case.h"
 #include "tests/support/sanitizer_build.h"
 #include "tests/support/standard_error_capture.h"
 
@@ -222,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The tokenizer and the voice detector's model are read through the
 // descriptors their check opened: both replaced by garbage after the check
-// change nothing. (ONNX Runtime takes the encoder and decoder by name.)
+// change nothing. (The encoder and decoder likewise, below.)
 TEST(CheckedNeuralModel, LoadsTheTokenizerAndDetectorItsCheckOpened) {
     const DamagedModel model;
     const auto opened = openNeuralModel(model.files());
@@ -237,6 +238,100 @@ TEST(CheckedNeuralModel, LoadsTheTokenizerAndDetectorItsCheckOpened) {
                                                     settings.transcriber.longestUtteranceSeconds);
     EXPECT_TRUE(detector.part) << detector.error;
 }
+
+// The encoder and decoder are loaded from the bytes read through the
+// descriptors their check opened: replaced after the check, they are never
+// opened again by their paths (a FIFO there would hold the load for good).
+struct Swap : NamedCase {
+    std::function<void(const DamagedModel&)> apply;
+};
+
+class ModelSwappedAfterItsCheck : public ::testing::TestWithParam<Swap> {};
+
+TEST_P(ModelSwappedAfterItsCheck, LoadsAndDecodesWhatWasChecked) {
+    const DamagedModel model;
+    const auto opened = openNeuralModel(model.files());
+    ASSERT_FALSE(opened.fault());
+    GetParam().apply(model);
+
+    const NeuralSettings settings;
+    const auto decoder = MoonshineDecoder::load(opened, settings.runtime);
+    ASSERT_TRUE(decoder.part) << decoder.error;
+    const auto intact = MoonshineDecoder::load(openNeuralModel(neuralModelIn(englishModel)), settings.runtime);
+    ASSERT_TRUE(intact.part) << intact.error;
+    const auto audio = testing::asMicrophoneAudio(testing::librivoxRecording(880), {16000, 1});
+    const auto text = decoder.part->decode(audio.samples);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text, intact.part->decode(audio.samples));
+    EXPECT_LE(testing::wordErrors(testing::librivoxRecording(880).reference, *text).errors, 1u) << *text;
+    // Its tokens' evidence: at least one token a word, the end token likely.
+    const auto& evidence = decoder.part->lastEvidence();
+    EXPECT_GE(evidence.tokens, 8u);
+    EXPECT_LT(evidence.meanLogProbability, 0.0);
+    EXPECT_GT(evidence.meanLogProbability, -1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ModelSwappedAfterItsCheck,
+    ::testing::Values(Swap{"EncoderAndDecoderRemoved",
+                           [](const DamagedModel& m) {
+                               fs::remove(m.file("encoder_model.ort"));
+                               fs::remove(m.file("decoder_model_merged.ort"));
+                           }},
+                      Swap{"EncoderAndDecoderFifos",
+                           [](const DamagedModel& m) {
+                               for (const char* name : {"encoder_model.ort", "decoder_model_merged.ort"}) {
+                                   fs::remove(m.file(name));
+                                   ::mkfifo(m.file(name).c_str(), 0600);
+                               }
+                           }},
+                      Swap{"EncoderAndDecoderSwappedForEachOther",
+                           [](const DamagedModel& m) {
+                               const auto whole = [](const char* name) { return fs::file_size(englishModel / name); };
+                               m.replace("encoder_model.ort", englishModel / "decoder_model_merged.ort",
+                                         whole("decoder_model_merged.ort"));
+                               m.replace("decoder_model_merged.ort", englishModel / "encoder_model.ort",
+                                         whole("encoder_model.ort"));
+                           }}),
+    caseName);
+
+struct Truncation : NamedCase {
+    const char* file;
+    std::uintmax_t bytes;
+    bool lastBytesCut = false;  // the file less its last `bytes`, else its first `bytes`
+};
+
+class TruncatedModel : public ::testing::TestWithParam<Truncation> {};
+
+// An encoder or decoder cut short, its format's magic bytes kept so the
+// check passes: the load refuses it, with nothing on stderr and no crash.
+TEST_P(TruncatedModel, FailsToLoad) {
+    const DamagedModel model;
+    const auto source = englishModel / GetParam().file;
+    const auto& cut = GetParam();
+    model.replace(cut.file, source, cut.lastBytesCut ? fs::file_size(source) - cut.bytes : cut.bytes);
+    const auto opened = openNeuralModel(model.files());
+    ASSERT_FALSE(opened.fault());
+
+    const NeuralSettings settings;
+    Loaded<MoonshineDecoder> decoder;
+    const auto written =
+        testing::standardErrorDuring([&] { decoder = MoonshineDecoder::load(opened, settings.runtime); });
+    EXPECT_EQ(written, "");
+    EXPECT_FALSE(decoder.part);
+    EXPECT_NE(decoder.error, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TruncatedModel,
+                         ::testing::Values(Truncation{"EncoderHeaderOnly", "encoder_model.ort", 8},
+                                           Truncation{"EncoderHalf", "encoder_model.ort", 6'000'000},
+                                           Truncation{"DecoderFirstKilobyte", "decoder_model_merged.ort", 1024},
+                                           Truncation{"DecoderHalf", "decoder_model_merged.ort", 15'000'000},
+                                           Truncation{"DecoderLessItsLastKilobyte", "decoder_model_merged.ort", 1024,
+                                                      true},
+                                           Truncation{"EncoderLessItsLastMegabyte", "encoder_model.ort", 1'000'000,
+                                                      true}),
+                         caseName);
 
 }  // namespace
 }  // namespace velmora::testing

@@ -4,7 +4,6 @@
 
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
 #include "tests/support/named_case.h"
 
@@ -30,18 +29,29 @@ TEST(TokenizerVocabulary, ReadsTheEnglishModelsTokensInIdOrder) {
     EXPECT_EQ((*vocabulary)[31353], "");
 }
 
-TEST(TokenizerVocabulary, TokenListHasOneBase64LinePerIdThatSurvivesAnyBytes) {
-    const auto list = sherpaTokenList({"<unk>", std::string(1, '\0'), "\u2581the", "", "ab", "abc"});
-    EXPECT_EQ(list, "PHVuaz4= 0\nAA== 1\n4paBdGhl 2\n 3\nYWI= 4\nYWJj 5\n");
+struct Text : NamedCase {
+    std::vector<std::int32_t> ids;
+    std::string text;
+};
 
-    const auto english = sherpaTokenList(*readTokenizerVocabulary(englishTokenizer()));
-    std::istringstream lines(english);
-    std::size_t count = 0;
-    for (std::string line; std::getline(lines, line); ++count) {
-        ASSERT_EQ(line.substr(line.rfind(' ') + 1), std::to_string(count));
-    }
-    EXPECT_EQ(count, 32768u);
+class TokenText : public ::testing::TestWithParam<Text> {};
+
+// Ids of a small vocabulary laid out as Moonshine's: three control tokens,
+// then the rest.
+TEST_P(TokenText, JoinsTheTokensWithEveryWordStartASpace) {
+    const std::vector<std::string> vocabulary{"<unk>", "<s>", "</s>", "\u2581Ten", "\u2581of", "\u2581clubs", ".",
+                                              "\u2581\u2581", "\xc3", "\xa9", ""};
+    EXPECT_EQ(tokenText(vocabulary, GetParam().ids), GetParam().text);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, TokenText,
+                         ::testing::Values(Text{"Words", {3, 4, 5, 6}, " Ten of clubs."},
+                                           Text{"ControlTokensGiveNothing", {0, 1, 3, 2}, " Ten"},
+                                           Text{"IdsOutsideTheVocabularyGiveNothing", {-1, 3, 11, 99999}, " Ten"},
+                                           Text{"EveryMarkInATokenIsASpace", {7, 4}, "   of"},
+                                           Text{"ByteTokensJoinIntoOneCharacter", {8, 9}, "\u00e9"},
+                                           Text{"EmptyToken", {10, 6}, "."}),
+                         caseName);
 
 struct Malformed : NamedCase {
     std::string bytes;

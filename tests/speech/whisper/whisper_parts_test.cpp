@@ -8,12 +8,12 @@
 #include <numbers>
 #include <sstream>
 
+#include "speech/engine_kit/token_choice.h"
 #include "speech/whisper/decode_evidence.h"
 #include "speech/whisper/generation_config.h"
 #include "speech/whisper/language_list.h"
 #include "speech/whisper/log_mel.h"
 #include "speech/whisper/start_sequence.h"
-#include "speech/whisper/token_choice.h"
 #include "speech/whisper/whisper_recognition.h"
 #include "speech/whisper/whisper_vocabulary.h"
 #include "tests/support/named_case.h"

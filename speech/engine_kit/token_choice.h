@@ -5,8 +5,6 @@
 #include <span>
 #include <vector>
 
-#include "speech/whisper/whisper_settings.h"
-
 namespace velmora {
 
 // The greedy choice among one position's logits: the likeliest token not
@@ -20,8 +18,5 @@ TokenChoice chooseToken(std::span<const float> logits, const std::vector<bool>& 
 
 // The probability of `token` among all the logits (softmax).
 double probabilityOf(std::span<const float> logits, std::int32_t token);
-
-// The most tokens a decode of this many seconds of audio may write.
-std::size_t tokenCap(double audioSeconds, const WhisperSettings& settings);
 
 }  // namespace velmora

@@ -1,4 +1,4 @@
-#include "speech/whisper/ort_session.h"
+#include "speech/engine_kit/ort_session.h"
 
 #include <cassert>
 
@@ -43,43 +43,45 @@ bool OnnxSession::fails(OrtStatus* status, std::string* error) const {
     return true;
 }
 
-std::unique_ptr<OnnxSession> OnnxSession::open(const std::string& path, int threads, std::string& error) {
-    std::unique_ptr<OnnxSession> session(new OnnxSession());
-    session->api_ = ortApi();
-    if (session->api_ == nullptr) {
+bool OnnxSession::prepare(int threads, std::string& error) {
+    api_ = ortApi();
+    if (api_ == nullptr) {
         error = "ONNX Runtime is older than version 1.28";
-        return nullptr;
+        return false;
     }
-    const OrtApi& api = *session->api_;
-    auto& s = *session;
-    if (s.fails(api.CreateEnvWithCustomLogger(dropLog, nullptr, ORT_LOGGING_LEVEL_FATAL, "velmora", &s.env_), &error) ||
-        s.fails(api.CreateSessionOptions(&s.options_), &error) ||
-        s.fails(api.SetIntraOpNumThreads(s.options_, threads), &error) ||
-        s.fails(api.SetInterOpNumThreads(s.options_, 1), &error) ||
-        s.fails(api.SetSessionExecutionMode(s.options_, ORT_SEQUENTIAL), &error) ||
-        s.fails(api.SetSessionGraphOptimizationLevel(s.options_, ORT_ENABLE_ALL), &error) ||
-        // Windows of different lengths: an arena would keep the largest
-        // run's blocks for good.
-        s.fails(api.DisableCpuMemArena(s.options_), &error) ||
-        // Threads that wait for work sleep rather than spin: a pause costs nothing.
-        s.fails(api.AddSessionConfigEntry(s.options_, "session.intra_op.allow_spinning", "0"), &error) ||
-        s.fails(api.CreateSession(s.env_, path.c_str(), s.options_, &s.session_), &error) ||
-        s.fails(api.CreateCpuMemoryInfo(OrtArenaAllocator, OrtMemTypeDefault, &s.memory_), &error)) {
-        return nullptr;
-    }
+    const OrtApi& api = *api_;
+    return !(fails(api.CreateEnvWithCustomLogger(dropLog, nullptr, ORT_LOGGING_LEVEL_FATAL, "velmora", &env_),
+                   &error) ||
+             fails(api.CreateSessionOptions(&options_), &error) ||
+             fails(api.SetIntraOpNumThreads(options_, threads), &error) ||
+             fails(api.SetInterOpNumThreads(options_, 1), &error) ||
+             fails(api.SetSessionExecutionMode(options_, ORT_SEQUENTIAL), &error) ||
+             fails(api.SetSessionGraphOptimizationLevel(options_, ORT_ENABLE_ALL), &error) ||
+             // Windows of different lengths: an arena would keep the largest
+             // run's blocks for good.
+             fails(api.DisableCpuMemArena(options_), &error) ||
+             // Threads that wait for work sleep rather than spin: a pause costs nothing.
+             fails(api.AddSessionConfigEntry(options_, "session.intra_op.allow_spinning", "0"), &error));
+}
+
+bool OnnxSession::describe(std::string& error) {
+    const OrtApi& api = *api_;
     OrtAllocator* allocator = nullptr;
-    if (s.fails(api.GetAllocatorWithDefaultOptions(&allocator), &error)) return nullptr;
+    if (fails(api.CreateCpuMemoryInfo(OrtArenaAllocator, OrtMemTypeDefault, &memory_), &error) ||
+        fails(api.GetAllocatorWithDefaultOptions(&allocator), &error)) {
+        return false;
+    }
     const auto names = [&](bool inputs, std::vector<std::string>& into) {
         std::size_t count = 0;
-        if (s.fails(inputs ? api.SessionGetInputCount(s.session_, &count) : api.SessionGetOutputCount(s.session_, &count),
-                    &error)) {
+        if (fails(inputs ? api.SessionGetInputCount(session_, &count) : api.SessionGetOutputCount(session_, &count),
+                  &error)) {
             return false;
         }
         for (std::size_t i = 0; i < count; ++i) {
             char* name = nullptr;
-            if (s.fails(inputs ? api.SessionGetInputName(s.session_, i, allocator, &name)
-                               : api.SessionGetOutputName(s.session_, i, allocator, &name),
-                        &error)) {
+            if (fails(inputs ? api.SessionGetInputName(session_, i, allocator, &name)
+                             : api.SessionGetOutputName(session_, i, allocator, &name),
+                      &error)) {
                 return false;
             }
             into.emplace_back(name);
@@ -87,7 +89,30 @@ std::unique_ptr<OnnxSession> OnnxSession::open(const std::string& path, int thre
         }
         return true;
     };
-    if (!names(true, s.inputNames_) || !names(false, s.outputNames_)) return nullptr;
+    return names(true, inputNames_) && names(false, outputNames_);
+}
+
+std::unique_ptr<OnnxSession> OnnxSession::open(const std::string& path, int threads, std::string& error) {
+    std::unique_ptr<OnnxSession> session(new OnnxSession());
+    auto& s = *session;
+    if (!s.prepare(threads, error) ||
+        s.fails(s.api_->CreateSession(s.env_, path.c_str(), s.options_, &s.session_), &error) || !s.describe(error)) {
+        return nullptr;
+    }
+    return session;
+}
+
+std::unique_ptr<OnnxSession> OnnxSession::fromOrtFormat(std::string_view bytes, int threads, std::string& error) {
+    std::unique_ptr<OnnxSession> session(new OnnxSession());
+    auto& s = *session;
+    // Named, not told from the bytes: damaged bytes are refused as damaged
+    // ONNX Runtime format rather than read as some other format.
+    if (!s.prepare(threads, error) ||
+        s.fails(s.api_->AddSessionConfigEntry(s.options_, "session.load_model_format", "ORT"), &error) ||
+        s.fails(s.api_->CreateSessionFromArray(s.env_, bytes.data(), bytes.size(), s.options_, &s.session_), &error) ||
+        !s.describe(error)) {
+        return nullptr;
+    }
     return session;
 }
 

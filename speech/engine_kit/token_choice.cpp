@@ -1,4 +1,4 @@
-#include "speech/whisper/token_choice.h"
+#include "speech/engine_kit/token_choice.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,11 +32,6 @@ double probabilityOf(std::span<const float> logits, std::int32_t token) {
     double sum = 0.0;
     for (const float logit : logits) sum += std::exp(static_cast<double>(logit) - top);
     return std::exp(static_cast<double>(logits[static_cast<std::size_t>(token)]) - top) / sum;
-}
-
-std::size_t tokenCap(double audioSeconds, const WhisperSettings& settings) {
-    const double cap = std::ceil(std::max(0.0, audioSeconds) * settings.tokensPerSecond);
-    return std::max(static_cast<std::size_t>(settings.fewestTokens), static_cast<std::size_t>(std::min(cap, 224.0)));
 }
 
 }  // namespace velmora

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "third_party/onnxruntime/include/onnxruntime_c_api.h"
@@ -21,13 +22,17 @@ struct OrtValueRelease {
 using OrtValuePtr = std::unique_ptr<OrtValue, OrtValueRelease>;
 
 // One ONNX Runtime session with its environment, on one thread: the model
-// loaded from a path, run with named inputs and outputs. Every failure of
-// the runtime becomes an error message, never an exception or an exit; the
-// runtime's own log goes nowhere.
+// loaded from a path or from its bytes, run with named inputs and outputs.
+// Every failure of the runtime becomes an error message, never an exception
+// or an exit; the runtime's own log goes nowhere.
 class OnnxSession {
 public:
     // None, with `error` set, when the runtime or the model cannot be loaded.
     static std::unique_ptr<OnnxSession> open(const std::string& path, int threads, std::string& error);
+    // The same for a model in ONNX Runtime's own format (".ort"), from bytes
+    // already read: nothing is opened by path. The session keeps its own
+    // copy, so the bytes may go once this returns.
+    static std::unique_ptr<OnnxSession> fromOrtFormat(std::string_view bytes, int threads, std::string& error);
     ~OnnxSession();
     OnnxSession(const OnnxSession&) = delete;
     OnnxSession& operator=(const OnnxSession&) = delete;
@@ -55,6 +60,11 @@ public:
 
 private:
     OnnxSession() = default;
+    // The runtime and the options both loaders share; false, with `error`
+    // set, on a failure.
+    bool prepare(int threads, std::string& error);
+    // The allocator's memory and the model's names, once the session exists.
+    bool describe(std::string& error);
     bool fails(OrtStatus* status, std::string* error = nullptr) const;
 
     const OrtApi* api_ = nullptr;
