@@ -499,6 +499,11 @@ std::vector<HostCase> hostCases() {
     };
     cases.push_back({"eight_open_files", "resource.setrlimit(resource.RLIMIT_NOFILE, (8, 8))",
                      endsWithAnErrorRecord, 1});
+    // Room for one descriptor past the standard three (a host that passes
+    // no other, or the loader itself finds none for the libraries): too few
+    // for confinement's rules, which then fail closed.
+    cases.push_back({"four_open_files", "os.closerange(3, 1 << 16)\nresource.setrlimit(resource.RLIMIT_NOFILE, (4, 4))",
+                     endsWithAnErrorRecord, 1, false});
     // Short of what ONNX Runtime opens at its start (it would complain on
     // standard error): a record all the same, and nothing there.
     for (const auto& [name, files] : {std::pair{"eighteen_open_files", "18"}, std::pair{"nineteen_open_files", "19"}}) {
