@@ -53,6 +53,7 @@ bool StreamingTranscriber::processWindow(std::span<const float> window) {
         if (!endUtterance(*speech, false)) return false;
     }
     if (detector_.hearsSpeech() && !openStart_) {
+        speechHeard_ = true;
         const auto lookback = samples(settings_.onsetLookbackSeconds);
         openStart_ = std::max({finishedEnd_, audioStart_, position_ > lookback ? position_ - lookback : 0});
         openDecodedUpTo_ = *openStart_;
@@ -105,6 +106,7 @@ bool StreamingTranscriber::endAllSpeech() {
 // already heard all of it stand when the context holds nothing else, so the
 // final comes at once.
 bool StreamingTranscriber::endUtterance(SpeechSpan speech, bool atStop) {
+    speechHeard_ = true;
     const auto margin = samples(settings_.marginSeconds);
     const auto start = std::max({finishedEnd_, audioStart_, speech.start > margin ? speech.start - margin : 0});
     const auto voice = voiceEnd(audioBetween(start, position_), quietAfterEndedVoiceSeconds);
@@ -210,7 +212,7 @@ std::optional<double> StreamingTranscriber::roomSeparationDecibels() const {
 
 bool StreamingTranscriber::roomIsLoud() const {
     const auto separation = roomSeparationDecibels();
-    return separation && *separation < settings_.loudRoomSeparationDecibels;
+    return speechHeard_ && separation && *separation < settings_.loudRoomSeparationDecibels;
 }
 
 SegmentDecoder* StreamingTranscriber::reviserNow() const { return roomIsLoud() ? reviser_ : nullptr; }

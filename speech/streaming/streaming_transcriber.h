@@ -80,7 +80,9 @@ public:
     // How far the quiet of the audio so far lies below its loud, in dB;
     // none before two seconds of it.
     std::optional<double> roomSeparationDecibels() const;
-    // Whether that is less than `loudRoomSeparationDecibels`.
+    // Whether that is less than `loudRoomSeparationDecibels`, once speech
+    // was heard: a silent microphone, or a room that is noisy while nobody
+    // speaks, has no speech to revise.
     bool roomIsLoud() const;
 
     const std::string& transcript() const { return transcript_; }
@@ -128,6 +130,7 @@ private:
     double positionTakenAt_ = 0;     // when the newest of them was taken, on `clock_`
     std::uint64_t finishedEnd_ = 0;  // where the last ended utterance's audio ends
 
+    bool speechHeard_ = false;
     std::optional<std::uint64_t> openStart_;  // the open utterance, for partial results
     std::string openText_;
     std::uint64_t openDecodedUpTo_ = 0;

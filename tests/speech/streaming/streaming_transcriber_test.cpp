@@ -376,6 +376,27 @@ TEST_P(ReviserLoad, StartsOnlyInALoudRoomAndTheReviserThenHearsTheEndedSpeech) {
     }
 }
 
+// Digital silence is one level throughout, as a loud room's audio is near
+// one level, but no speech was heard: nothing to revise, nothing loaded.
+TEST_F(StreamingTranscriberTest, ASilentMicrophoneIsNoLoudRoom) {
+    bool loaded = false;
+    ReviserLoading reviser(
+        [&]() -> std::unique_ptr<SegmentDecoder> {
+            loaded = true;
+            return nullptr;
+        },
+        decoder);
+    const std::vector<float> silence(at(0.1), 0.0f);
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_TRUE(transcriber().process(silence));
+        reviser.update(transcriber());
+    }
+    ASSERT_TRUE(transcriber().roomSeparationDecibels());
+    EXPECT_EQ(*transcriber().roomSeparationDecibels(), 0);
+    EXPECT_FALSE(transcriber().roomIsLoud());
+    EXPECT_FALSE(loaded);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, ReviserLoad,
                          ::testing::Values(LoadCase{"QuietRoom", 20, true, 0, false},
                                            LoadCase{"LoudRoom", 200, true, 1, true},
