@@ -70,7 +70,7 @@ enum class Ending { stopAfterTheLastWord, pauseUntilSilence };
 struct Run {
     bool finished = false;
     double ready = nothing;         // start to "ready"
-    double firstPartial = nothing;  // playback start to the first "partial"
+    double firstPartial = nothing;  // the speech's start to the first "partial" (before it: negative)
     double stopToFinal = nothing;
     double speechToSilence = nothing;  // end of speech to "silence"
     std::string final;
@@ -165,7 +165,7 @@ Run dictate(const VirtualMicrophone& microphone, const Engine& engine, const Tri
         if (!line) return Record{};
         const Record record = parse(*line);
         if (record.type == "partial" && std::isnan(run.firstPartial)) {
-            run.firstPartial = secondsBetween(playStart, Clock::now());
+            run.firstPartial = secondsBetween(playStart, Clock::now()) - speech.speechStartsAt;
         }
         if (record.type == "partial") {
             run.retractions.add(record.text, speechEnded);
@@ -439,13 +439,13 @@ int run(const std::vector<std::string>& chosen) {
         if (engine.speeches.empty()) engine.speeches = speeches;
     }
     // English in a room where others talk: the recordings with babble made
-    // of the other recordings.
+    // of the other recordings, which talk for 1 s before the speaker does.
     const auto alone = trimmedSpeech(testing::transcribedRecordings(), folder);
     for (const char* condition : {"babble 10 dB", "babble 5 dB"}) {
         auto engine = tools.at(1);
         engine.name += std::string(", ") + condition;
         engine.speeches =
-            inCondition(alone, testing::recordingCondition(condition), testing::transcribedRecordings(), folder);
+            inCondition(alone, testing::recordingCondition(condition), testing::transcribedRecordings(), 1.0, folder);
         tools.push_back(std::move(engine));
     }
     std::erase_if(tools, [&](const Engine& engine) {

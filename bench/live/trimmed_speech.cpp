@@ -68,16 +68,17 @@ std::vector<TrimmedSpeech> trimmedSpeech(const std::vector<testing::Recording>& 
 
 std::vector<TrimmedSpeech> inCondition(const std::vector<TrimmedSpeech>& speeches,
                                        const testing::RecordingCondition& condition,
-                                       const std::vector<testing::Recording>& others,
+                                       const std::vector<testing::Recording>& others, double leadSeconds,
                                        const std::filesystem::path& folder) {
     std::vector<TrimmedSpeech> noisy;
     for (const auto& speech : speeches) {
         std::ifstream in(speech.rawFile, std::ios::binary);
         const std::vector<char> raw((std::istreambuf_iterator<char>(in)), {});
-        std::vector<float> clean(raw.size() / sizeof(std::int16_t));
-        for (std::size_t i = 0; i < clean.size(); ++i) {
+        const auto lead = static_cast<std::size_t>(leadSeconds * rate);
+        std::vector<float> clean(lead + raw.size() / sizeof(std::int16_t));
+        for (std::size_t i = lead; i < clean.size(); ++i) {
             std::int16_t sample;
-            std::memcpy(&sample, raw.data() + i * sizeof sample, sizeof sample);
+            std::memcpy(&sample, raw.data() + (i - lead) * sizeof sample, sizeof sample);
             clean[i] = float(sample) / 32768.0f;
         }
         const auto audio = testing::inCondition(std::move(clean), speech.name, condition, 0, others, {rate, 1});
@@ -91,7 +92,8 @@ std::vector<TrimmedSpeech> inCondition(const std::vector<TrimmedSpeech>& speeche
         std::ofstream(file, std::ios::binary)
             .write(reinterpret_cast<const char*>(converted.data()),
                    static_cast<std::streamsize>(converted.size() * sizeof converted[0]));
-        noisy.push_back({speech.name, speech.reference, std::move(file), double(converted.size()) / rate});
+        noisy.push_back({speech.name, speech.reference, std::move(file), double(converted.size()) / rate,
+                         leadSeconds});
     }
     return noisy;
 }

@@ -17,6 +17,7 @@ struct TrimmedSpeech {
     std::string reference;
     std::filesystem::path rawFile;
     double seconds = 0;
+    double speechStartsAt = 0;  // after the file's start: the room's sound before it
 };
 
 // Writes one file per recording into `folder`; a recording sox cannot read
@@ -25,11 +26,12 @@ std::vector<TrimmedSpeech> trimmedSpeech(const std::vector<testing::Recording>& 
                                          const std::filesystem::path& folder);
 
 // The same speech in `condition` (babble made of `others`, never of the
-// speech's own recording), in files of its own in `folder`; speech sox cannot
-// put in the condition is left out.
+// speech's own recording), after `leadSeconds` of the room's sound alone, in
+// files of its own in `folder`; speech sox cannot put in the condition is
+// left out.
 std::vector<TrimmedSpeech> inCondition(const std::vector<TrimmedSpeech>& speeches,
                                        const testing::RecordingCondition& condition,
-                                       const std::vector<testing::Recording>& others,
+                                       const std::vector<testing::Recording>& others, double leadSeconds,
                                        const std::filesystem::path& folder);
 
 }  // namespace velmora::bench
