@@ -136,6 +136,9 @@ TEST_P(CaptureTest, PlayedSignalComesOutBitExact) {
     const std::string file = microphone_->directory() + "/signal.raw";
     const std::vector<float> expected = writeSignal(file);
     ASSERT_EQ(capture_.start(sink_), std::nullopt);
+    // Played only once the stream delivers: what the server plays before the
+    // recording stream runs is never captured.
+    ASSERT_TRUE(sink_->waitUntil([](const CapturedAudio& r) { return hasFragments(r, 2); }));
     ASSERT_TRUE(microphone_->playRaw(file, GetParam().playFormat, GetParam().rate, GetParam().channels));
 
     const auto containsSignal = [&](const CapturedAudio& r) {
