@@ -397,6 +397,41 @@ TEST_P(HostFaults, RunEndsInBoundedTime) {
     EXPECT_EQ(tool.standardError(), "");
 }
 
+// A host that passes only the standard three descriptors under a small
+// limit, swept across where the run's needs end (ONNX Runtime, for one,
+// would complain on standard error when its start finds none): one terminal
+// record, its exit status, nothing on standard error.
+class DescriptorLimit : public ::testing::TestWithParam<int> {};
+
+TEST_P(DescriptorLimit, EndsWithOneRecordAndNothingOnStandardError) {
+    if (sanitizerBuild) GTEST_SKIP() << "the sanitizers need descriptors of their own";
+    VirtualMicrophone microphone;
+    ASSERT_TRUE(microphone.started());
+    ToolProcess tool(hostThat("os.closerange(3, 1 << 16)\nresource.setrlimit(resource.RLIMIT_NOFILE, (" +
+                              std::to_string(GetParam()) + ", " + std::to_string(GetParam()) + "))"),
+                     microphone.environment());
+    std::vector<std::string> lines;
+    if (auto first = tool.readLine(20s)) {
+        lines.push_back(*first);
+        if (*first == ready) {
+            std::this_thread::sleep_for(500ms);
+            tool.write("stop\n");
+        }
+    }
+    const auto rest = tool.readRemainingLines(afterStop);
+    lines.insert(lines.end(), rest.begin(), rest.end());
+    const int status = tool.wait(2s);
+    ASSERT_FALSE(lines.empty());
+    for (const auto& line : lines) EXPECT_TRUE(matchesRecordSchema(line)) << line;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_FALSE(isTerminal(lines[i])) << lines[i];
+    EXPECT_TRUE(isTerminal(lines.back())) << lines.back();
+    EXPECT_EQ(status, typeOf(lines.back()) == "final" ? 0 : 1) << lines.back();
+    EXPECT_EQ(tool.standardError(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Host, DescriptorLimit, ::testing::Range(12, 21),
+                         [](const auto& info) { return std::to_string(info.param) + "_open_files"; });
+
 // Returns once the speech has been heard: a partial was due by then.
 Clock::time_point speakAfterReady(ToolProcess& tool, VirtualMicrophone& microphone,
                                   const std::function<void(ToolProcess&)>& beforeSpeech) {
@@ -504,21 +539,6 @@ std::vector<HostCase> hostCases() {
     // for confinement's rules, which then fail closed.
     cases.push_back({"four_open_files", "os.closerange(3, 1 << 16)\nresource.setrlimit(resource.RLIMIT_NOFILE, (4, 4))",
                      endsWithAnErrorRecord, 1, false});
-    // Short of what ONNX Runtime opens at its start (it would complain on
-    // standard error): a record all the same, and nothing there.
-    for (const auto& [name, files] : {std::pair{"eighteen_open_files", "18"}, std::pair{"nineteen_open_files", "19"}}) {
-        cases.push_back({name,
-                         std::string("resource.setrlimit(resource.RLIMIT_NOFILE, (") + files + ", " + files + "))",
-                         [](ToolProcess& tool, VirtualMicrophone&) {
-                             const auto lines = tool.readRemainingLines(30s);
-                             EXPECT_FALSE(lines.empty());
-                             if (!lines.empty()) {
-                                 EXPECT_TRUE(isTerminal(lines.back())) << lines.back();
-                             }
-                             return Clock::now();
-                         },
-                         1, false});
-    }
     cases.push_back({"descriptors_leaked_up_to_the_limit",
                      "resource.setrlimit(resource.RLIMIT_NOFILE, (1024, 1024))\n"
                      "for _ in range(1015): os.set_inheritable(os.open('/dev/null', os.O_RDONLY), True)",
