@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "speech/engine_kit/library_messages.h"
+#include "speech/engine_kit/merged_decoder.h"
 #include "speech/engine_kit/token_choice.h"
 #include "speech/moonshine/tokenizer_vocabulary.h"
 #include "speech/recognition/engine_audio.h"
@@ -23,36 +24,6 @@ constexpr std::int32_t endToken = 2;
 // writes at most this many tokens for each second of them.
 constexpr double samplesPerFrame = 384;
 constexpr double tokensPerSecond = 15;
-
-std::string pastName(std::size_t layer, const char* part, const char* which) {
-    return "past_key_values." + std::to_string(layer) + "." + part + "." + which;
-}
-std::string presentName(std::size_t layer, const char* part, const char* which) {
-    return "present." + std::to_string(layer) + "." + part + "." + which;
-}
-
-// The merged decoder's layer count from its inputs: the encoder's mask,
-// input_ids, encoder_hidden_states, four cache tensors a layer,
-// use_cache_branch; none when its inputs and outputs are not those, in that
-// order.
-std::optional<std::size_t> decoderLayers(const OnnxSession& decoder) {
-    const auto& inputs = decoder.inputNames();
-    if (inputs.size() < 8 || (inputs.size() - 4) % 4 != 0) return std::nullopt;
-    const std::size_t layers = (inputs.size() - 4) / 4;
-    std::vector<std::string> wantedInputs{"encoder_attention_mask", "input_ids", "encoder_hidden_states"};
-    std::vector<std::string> wantedOutputs{"logits"};
-    for (std::size_t layer = 0; layer < layers; ++layer) {
-        for (const char* part : {"decoder", "encoder"}) {
-            for (const char* which : {"key", "value"}) {
-                wantedInputs.push_back(pastName(layer, part, which));
-                wantedOutputs.push_back(presentName(layer, part, which));
-            }
-        }
-    }
-    wantedInputs.emplace_back("use_cache_branch");
-    if (inputs != wantedInputs || decoder.outputNames() != wantedOutputs) return std::nullopt;
-    return layers;
-}
 
 // A session on the file's bytes, read through the descriptor its check
 // opened; none when they cannot be read or loaded.
@@ -78,7 +49,7 @@ Loaded<MoonshineDecoder> MoonshineDecoder::load(const OpenedNeuralModel& model, 
     const std::string folder = model.encoder.path().parent_path().string();
     auto encoder = sessionOn(model.encoder, runtime);
     auto decoder = encoder ? sessionOn(model.decoder, runtime) : nullptr;
-    const auto layers = decoder ? decoderLayers(*decoder) : std::nullopt;
+    const auto layers = decoder ? mergedDecoderLayers(*decoder, {"encoder_attention_mask", "input_ids", "encoder_hidden_states"}) : std::nullopt;
     if (!layers || encoder->inputNames() != std::vector<std::string>{"input_values", "attention_mask"} ||
         encoder->outputNames() != std::vector<std::string>{"last_hidden_state"}) {
         return {nullptr, "The speech model in " + folder + " could not be loaded."};

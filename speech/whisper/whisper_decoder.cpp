@@ -8,6 +8,7 @@
 
 #include "speech/recognition/engine_audio.h"
 #include "speech/engine_kit/library_messages.h"
+#include "speech/engine_kit/merged_decoder.h"
 #include "speech/whisper/generation_config.h"
 #include "speech/whisper/start_sequence.h"
 #include "speech/whisper/whisper_vocabulary.h"
@@ -19,35 +20,6 @@ namespace {
 constexpr std::int64_t heads = 8;
 constexpr std::int64_t headSize = 64;
 constexpr std::size_t framesPerSecond = 100;
-
-std::string pastName(std::size_t layer, const char* part, const char* which) {
-    return "past_key_values." + std::to_string(layer) + "." + part + "." + which;
-}
-std::string presentName(std::size_t layer, const char* part, const char* which) {
-    return "present." + std::to_string(layer) + "." + part + "." + which;
-}
-
-// The merged decoder's layer count from its inputs: input_ids,
-// encoder_hidden_states, four cache tensors a layer, use_cache_branch; none
-// when its inputs and outputs are not those, in that order.
-std::optional<std::size_t> decoderLayers(const OnnxSession& decoder) {
-    const auto& inputs = decoder.inputNames();
-    if (inputs.size() < 7 || (inputs.size() - 3) % 4 != 0) return std::nullopt;
-    const std::size_t layers = (inputs.size() - 3) / 4;
-    std::vector<std::string> wantedInputs{"input_ids", "encoder_hidden_states"};
-    std::vector<std::string> wantedOutputs{"logits"};
-    for (std::size_t layer = 0; layer < layers; ++layer) {
-        for (const char* part : {"decoder", "encoder"}) {
-            for (const char* which : {"key", "value"}) {
-                wantedInputs.push_back(pastName(layer, part, which));
-                wantedOutputs.push_back(presentName(layer, part, which));
-            }
-        }
-    }
-    wantedInputs.emplace_back("use_cache_branch");
-    if (inputs != wantedInputs || decoder.outputNames() != wantedOutputs) return std::nullopt;
-    return layers;
-}
 
 std::optional<std::string> contentsOf(const OpenedModelFile& file) { return file.contents(); }
 
@@ -102,7 +74,7 @@ Loaded<WhisperDecoder> WhisperDecoder::load(const OpenedWhisperModel& model, std
     std::string error;
     auto encoder = OnnxSession::open(model.encoder.descriptorPath(), runtime.threads, error);
     auto decoder = encoder ? OnnxSession::open(model.decoder.descriptorPath(), runtime.threads, error) : nullptr;
-    const auto layers = decoder ? decoderLayers(*decoder) : std::nullopt;
+    const auto layers = decoder ? mergedDecoderLayers(*decoder, {"input_ids", "encoder_hidden_states"}) : std::nullopt;
     if (!encoder || !decoder || !layers || encoder->inputNames() != std::vector<std::string>{"input_features"} ||
         encoder->outputNames() != std::vector<std::string>{"last_hidden_state"}) {
         return {nullptr, "The speech model in " + folder + " could not be loaded."};
