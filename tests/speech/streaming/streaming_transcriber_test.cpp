@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -78,12 +79,14 @@ protected:
 
     // Feeds `seconds` of speech (or silence) as a microphone would, 0.1 s at
     // a time, the clock running with the audio; asks for a partial result
-    // after each piece, as the task does when no backlog waits.
-    void play(double seconds, bool speech) {
+    // after each piece, as the task does when no backlog waits;
+    // `afterTaken` runs between taking a piece and that request.
+    void play(double seconds, bool speech, const std::function<void()>& afterTaken = [] {}) {
         const std::vector<float> piece(at(0.1), speech ? 1.0f : 0.0f);
         for (int i = 0; i < static_cast<int>(seconds * 10 + 0.5); ++i) {
             clock += 0.1;
             ASSERT_TRUE(transcriber().process(piece));
+            afterTaken();
             ASSERT_TRUE(transcriber().decodeOpenUtteranceIfDue());
         }
     }
@@ -349,19 +352,11 @@ TEST_P(ReviserLoad, StartsOnlyInALoudRoomAndTheReviserThenHearsTheEndedSpeech) {
             return made;
         },
         decoder);
-    const std::vector<float> speech(at(0.1), 1.0f), silence(at(0.1), 0.0f);
-    const auto feed = [&](double seconds, const std::vector<float>& piece) {
-        for (int i = 0; i < static_cast<int>(seconds * 10 + 0.5); ++i) {
-            clock += 0.1;
-            ASSERT_TRUE(transcriber().process(piece));
-            reviser.update(transcriber());
-            ASSERT_TRUE(transcriber().decodeOpenUtteranceIfDue());
-        }
-    };
-    feed(0.5, silence);
-    feed(1.5, speech);
+    const auto update = [&] { reviser.update(transcriber()); };
+    play(0.5, false, update);
+    play(1.5, true, update);
     const auto decodesBeforeThePause = decoder.lengths.size();
-    feed(1.0, silence);
+    play(1.0, false, update);
     ASSERT_TRUE(transcriber().finish());
     EXPECT_EQ(loads, GetParam().expectedLoads);
     EXPECT_EQ(transcriber().transcript(), "W15.");
