@@ -9,8 +9,8 @@ void RoomLoudness::accept(std::span<const float> window) {
     if (window.empty()) return;
     double energy = 0;
     for (const float sample : window) energy += double(sample) * sample;
-    const double rms = std::sqrt(energy / double(window.size()));
-    const double decibels = rms > 0 ? 20 * std::log10(rms) : floorDecibels;
+    if (energy == 0) return;
+    const double decibels = 20 * std::log10(std::sqrt(energy / double(window.size())));
     const auto step = std::clamp(static_cast<int>(std::lround(decibels)), floorDecibels, 0) - floorDecibels;
     ++windowsAtLevel_[static_cast<std::size_t>(step)];
     ++windows_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 #include "tests/support/named_case.h"
@@ -54,15 +55,42 @@ TEST_P(Rooms, TheQuietTenthLiesAsFarBelowTheLoudAsTheRoomLeavesIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Rooms,
-    ::testing::Values(RoomCase{"DigitalSilenceInThePauses", -20, -200, -200, 2, 99, 101},
+    ::testing::Values(RoomCase{"NearSilenceInThePauses", -20, -100, -200, 2, 79, 81},
                       RoomCase{"AQuietMicrophone", -20, -200, -70, 2, 49, 51},
                       RoomCase{"NoiseTenDecibelsUnderTheSpeech", -20, -200, -30, 2, 9, 11},
                       RoomCase{"SpeechWithoutPausesInAQuietRoom", -20, -45, -80, 2, 24, 26},
                       // A twentieth of quiet is enough to hear the room.
-                      RoomCase{"PausesOneWindowInFourteen", -20, -200, -200, 14, 99, 101},
-                      RoomCase{"PausesOneWindowInFifty", -20, -200, -200, 50, 0, 0},
+                      RoomCase{"PausesOneWindowInFourteen", -20, -100, -200, 14, 79, 81},
+                      RoomCase{"PausesOneWindowInFifty", -20, -100, -200, 50, 0, 0},
                       RoomCase{"OneLevelThroughout", -20, -20, -200, 2, 0, 0}),
     caseName);
+
+// Digital silence (a muted microphone, a stream starting, a player between
+// its files) says nothing of the room: a talking room stays loud and a
+// quiet one quiet whatever share of it there is, and it alone is no room.
+TEST(RoomLoudness, DigitalSilenceIsNotCounted) {
+    for (const auto& [speech, quiet, noise, low, high] :
+         {std::tuple{-20.0, -45.0, -80.0, 24.0, 26.0}, std::tuple{-20.0, -200.0, -30.0, 9.0, 11.0}}) {
+        RoomLoudness loudness;
+        unsigned seed = 1;
+        for (int i = 0; i < 600; ++i) {
+            if (i % 3 == 0) {
+                loudness.accept(windowAt(-200, -200, seed));
+            } else {
+                loudness.accept(windowAt(i % 3 == 1 ? speech : quiet, noise, seed));
+            }
+        }
+        const auto separation = loudness.separationDecibels(400);
+        ASSERT_TRUE(separation);
+        EXPECT_GE(*separation, low);
+        EXPECT_LE(*separation, high);
+        EXPECT_FALSE(loudness.separationDecibels(401));
+    }
+    RoomLoudness silent;
+    unsigned seed = 1;
+    for (int i = 0; i < 600; ++i) silent.accept(windowAt(-200, -200, seed));
+    EXPECT_FALSE(silent.separationDecibels(1));
+}
 
 TEST(RoomLoudness, SaysNothingBeforeItHasHeardEnough) {
     RoomLoudness loudness;

@@ -19,8 +19,8 @@ namespace {
 // A decoder whose text says which audio it was given: how many speech
 // samples, in tenths of a second ("w3" for 0.3 s; the transcript begins
 // with a capital, "W3"). Each decode takes `decodeSeconds` on the virtual
-// clock. With `loopsOnTrailingSilence`, audio that ends in 0.4 s of digital
-// silence sets it writing one word over and over; `partialSuffix` is written
+// clock; samples from 0.5 up are speech. With `loopsOnTrailingSilence`,
+// audio that ends in 0.4 s without speech sets it writing one word over and over; `partialSuffix` is written
 // after the text of audio that does not (the partial decodes).
 class ScriptedDecoder final : public SegmentDecoder {
 public:
@@ -31,10 +31,10 @@ public:
         lengths.push_back(samples.size());
         if (fails) return std::nullopt;
         std::size_t speech = 0;
-        for (const float sample : samples) speech += sample != 0;
+        for (const float sample : samples) speech += sample >= 0.5f;
         const auto text = "w" + std::to_string(speech * 10 / engineSampleRate);
         const auto tail = samples.last(std::min(samples.size(), std::size_t(at(0.4))));
-        const bool silentTail = std::all_of(tail.begin(), tail.end(), [](float sample) { return sample == 0; });
+        const bool silentTail = std::all_of(tail.begin(), tail.end(), [](float sample) { return sample < 0.5f; });
         if (!silentTail) return text + partialSuffix;
         return loopsOnTrailingSilence ? text + " w w w w w w" : text;
     }
@@ -77,12 +77,13 @@ protected:
         return *transcriber_;
     }
 
-    // Feeds `seconds` of speech (or silence) as a microphone would, 0.1 s at
+    // Feeds `seconds` of speech (or the quiet of a room, 80 dB below it: no
+    // microphone gives digital silence in a room) as a microphone would, 0.1 s at
     // a time, the clock running with the audio; asks for a partial result
     // after each piece, as the task does when no backlog waits;
     // `afterTaken` runs between taking a piece and that request.
     void play(double seconds, bool speech, const std::function<void()>& afterTaken = [] {}) {
-        const std::vector<float> piece(at(0.1), speech ? 1.0f : 0.0f);
+        const std::vector<float> piece(at(0.1), speech ? 1.0f : 1e-4f);
         for (int i = 0; i < static_cast<int>(seconds * 10 + 0.5); ++i) {
             clock += 0.1;
             ASSERT_TRUE(transcriber().process(piece));
@@ -283,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StopDuringSpeech,
 // and at the stop (even when the last partial heard it all); the partials
 // stay with the decoder. In a quiet one it hears nothing.
 TEST_F(StreamingTranscriberTest, InALoudRoomAReviserDecodesEndedSpeechAndThePartialsStayWithTheDecoder) {
-    settings.loudRoomSeparationDecibels = 200;  // the scripted audio's silence is digital: always loud
+    settings.loudRoomSeparationDecibels = 200;  // the scripted room's 80 dB: loud
     ScriptedDecoder reviser{clock};
     transcriber().reviseEndedSpeechWith(&reviser);
     play(0.5, false);
@@ -371,8 +372,8 @@ TEST_P(ReviserLoad, StartsOnlyInALoudRoomAndTheReviserThenHearsTheEndedSpeech) {
     }
 }
 
-// Digital silence is one level throughout, as a loud room's audio is near
-// one level, but no speech was heard: nothing to revise, nothing loaded.
+// A microphone that gives only digital silence says nothing of the room:
+// nothing to revise, nothing loaded.
 TEST_F(StreamingTranscriberTest, ASilentMicrophoneIsNoLoudRoom) {
     bool loaded = false;
     ReviserLoading reviser(
@@ -386,8 +387,7 @@ TEST_F(StreamingTranscriberTest, ASilentMicrophoneIsNoLoudRoom) {
         ASSERT_TRUE(transcriber().process(silence));
         reviser.update(transcriber());
     }
-    ASSERT_TRUE(transcriber().roomSeparationDecibels());
-    EXPECT_EQ(*transcriber().roomSeparationDecibels(), 0);
+    EXPECT_FALSE(transcriber().roomSeparationDecibels());
     EXPECT_FALSE(transcriber().roomIsLoud());
     EXPECT_FALSE(loaded);
 }
