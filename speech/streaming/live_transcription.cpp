@@ -35,7 +35,7 @@ bool transcribe(RecognitionContext& context, ConvertedAudio<float>& audio, Strea
 }  // namespace
 
 void transcribeLive(RecognitionContext& context, SegmentDecoder& decoder, const OpenedModelFile& voiceActivity,
-                    const NeuralSettings& settings, ReviserLoader loadReviser) {
+                    const NeuralSettings& settings, ReviserLoader loadReviser, const Typography& typography) {
     auto detector = SileroVoiceDetector::load(voiceActivity, settings.detector, settings.runtime,
                                               settings.transcriber.longestUtteranceSeconds);
     if (!detector.part) return context.fail(detector.error);
@@ -46,7 +46,8 @@ void transcribeLive(RecognitionContext& context, SegmentDecoder& decoder, const 
     StreamingTranscriber transcriber(decoder, gate, settings.transcriber, steadySeconds,
                                      [&](const std::string& text, bool isRevision, double heardSecondsAgo) {
                                          return context.reportPartial(text, isRevision, heardSecondsAgo);
-                                     });
+                                     },
+                                     typography);
     ConvertedAudio<float> audio(context, StreamingTranscriber::windowSamples);
     if (!transcribe(context, audio, transcriber, reviser, settings.transcriber)) return;
     context.finish(transcriber.transcript(), audio.captureFailure());

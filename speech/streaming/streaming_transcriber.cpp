@@ -26,12 +26,14 @@ constexpr double quietAfterEndedVoiceSeconds = 0.06;
 }  // namespace
 
 StreamingTranscriber::StreamingTranscriber(SegmentDecoder& decoder, VoiceDetector& detector,
-                                           const TranscriberSettings& settings, Clock clock, Report report)
+                                           const TranscriberSettings& settings, Clock clock, Report report,
+                                           Typography typography)
     : decoder_(decoder),
       detector_(detector),
       settings_(settings),
       clock_(std::move(clock)),
-      report_(std::move(report)) {}
+      report_(std::move(report)),
+      typography_(typography) {}
 
 bool StreamingTranscriber::process(std::span<const float> samples) {
     while (!samples.empty()) {
@@ -151,7 +153,7 @@ bool StreamingTranscriber::addToContext(std::uint64_t start, std::uint64_t end, 
                                         std::optional<std::string> decoded) {
     const auto utterance = audioBetween(start, end);
     if (!contextAudio_.empty() && contextAudio_.size() + utterance.size() > samples(settings_.contextSeconds)) {
-        finishedText_ = joinedWritten(finishedText_, contextText_);
+        finishedText_ = joinedWritten(finishedText_, contextText_, typography_);
         contextAudio_.clear();
         contextText_.clear();
     }
@@ -160,7 +162,7 @@ bool StreamingTranscriber::addToContext(std::uint64_t start, std::uint64_t end, 
     if (!decoded) {
         // The words the decode replaces, as the reader saw them: the
         // context's last decode and the utterance's own.
-        const auto replaced = joinedWritten(contextText_, openText_);
+        const auto replaced = joinedWritten(contextText_, openText_, typography_);
         const auto revised = decodeEnded(contextAudio_);
         if (!revised) return false;
         decoded = revisionThatStands(replaced, *revised);
@@ -218,7 +220,9 @@ bool StreamingTranscriber::roomIsLoud() const {
 SegmentDecoder* StreamingTranscriber::reviserNow() const { return roomIsLoud() ? reviser_ : nullptr; }
 
 bool StreamingTranscriber::update(bool isRevision, std::uint64_t heardUntil) {
-    transcript_ = withCapitalStart(joinedWritten(joinedWritten(finishedText_, contextText_), openText_));
+    transcript_ = inTypography(withCapitalStart(joinedWritten(joinedWritten(finishedText_, contextText_, typography_),
+                                                              openText_, typography_)),
+                               typography_);
     const double behindNewest = double(position_ - std::min(position_, heardUntil)) / engineSampleRate;
     return report_(transcript_, isRevision, behindNewest + (clock_() - positionTakenAt_));
 }

@@ -14,6 +14,7 @@
 #include "speech/streaming/room_loudness.h"
 #include "speech/streaming/segment_decoder.h"
 #include "speech/streaming/voice_detector.h"
+#include "speech/text/written_text.h"
 
 namespace velmora {
 
@@ -57,8 +58,9 @@ public:
     // Seconds on a steady clock: how long decodes take.
     using Clock = std::function<double()>;
 
+    // The transcript is written in `typography`: its language's.
     StreamingTranscriber(SegmentDecoder& decoder, VoiceDetector& detector, const TranscriberSettings& settings,
-                         Clock clock, Report report);
+                         Clock clock, Report report, Typography typography = {});
 
     // Takes the next 16 kHz samples, best a window at a time; decodes
     // utterances they end.
@@ -123,6 +125,7 @@ private:
     const TranscriberSettings& settings_;
     Clock clock_;
     Report report_;
+    Typography typography_;
 
     std::vector<float> audio_;       // the audio from `audioStart_` on
     std::uint64_t audioStart_ = 0;   // sample index of audio_[0]

@@ -68,19 +68,36 @@ bool capitalisedMidSentence(std::string_view text, std::string_view word) {
     return false;
 }
 
+std::string withFirstLetter(std::string_view text, utf8proc_int32_t (*change)(utf8proc_int32_t)) {
+    const auto first = firstCodepoint(text);
+    if (!first) return std::string(text);
+    return encoded(change(first->codepoint)) + std::string(text.substr(first->length));
+}
+
+// German words that are never nouns, in lower case: those that may begin a
+// clause after a pause.
+bool neverANounInGerman(std::string_view word) {
+    static constexpr std::array<std::string_view, 96> words{
+        "aber", "als", "also", "am", "an", "auch", "auf", "aus", "bei", "bis", "da", "dabei", "dafür", "damit",
+        "dann", "darum", "das", "dass", "dem", "den", "denn", "der", "des", "deshalb", "die", "dies", "diese",
+        "dieser", "dieses", "doch", "dort", "du", "durch", "ein", "eine", "einem", "einen", "einer", "eines", "er",
+        "es", "etwa", "für", "gegen", "hier", "ich", "ihr", "im", "immer", "in", "ist", "ja", "jetzt", "kein",
+        "keine", "man", "mein", "meine", "mit", "nach", "nein", "nicht", "noch", "nun", "nur", "ob", "obwohl",
+        "oder", "ohne", "schon", "sehr", "so", "sondern", "trotzdem", "um", "und", "uns", "unter", "vom", "von",
+        "vor", "während", "wann", "warum", "was", "weil", "wenn", "wer", "wie", "wir", "wo", "zu", "zum", "zur",
+        "zwar", "über"};
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
+
 // Whether the capital of `word` is one the model writes in mid-sentence too.
-bool keepsCapital(std::string_view word, std::string_view before, std::string_view after) {
+bool keepsCapital(std::string_view word, std::string_view before, std::string_view after,
+                  const Typography& typography) {
+    if (typography.capitalisesNouns && !neverANounInGerman(withFirstLetter(word, utf8proc_tolower))) return true;
     if (word == "I" || word.starts_with("I'") || word.starts_with("I\u2019")) return true;
     const auto first = firstCodepoint(word);
     const auto second = first ? firstCodepoint(word.substr(first->length)) : std::nullopt;
     if (second && utf8proc_isupper(second->codepoint)) return true;  // capitals throughout
     return capitalisedMidSentence(before, word) || capitalisedMidSentence(after, word);
-}
-
-std::string withFirstLetter(std::string_view text, utf8proc_int32_t (*change)(utf8proc_int32_t)) {
-    const auto first = firstCodepoint(text);
-    if (!first) return std::string(text);
-    return encoded(change(first->codepoint)) + std::string(text.substr(first->length));
 }
 
 bool isMarkByte(char c) { return c == ',' || c == '.' || c == ';' || c == ':' || c == '!' || c == '?'; }
@@ -163,7 +180,34 @@ std::string asWritten(std::string_view text) {
     return spaced(words);
 }
 
-std::string joinedWritten(std::string_view before, std::string_view after) {
+Typography typographyOf(std::string_view language) {
+    Typography typography;
+    typography.spaceBeforeTallMarks = language == "fr";
+    typography.capitalisesNouns = language == "de";
+    return typography;
+}
+
+std::string inTypography(std::string_view text, const Typography& typography) {
+    if (!typography.spaceBeforeTallMarks) return std::string(text);
+    std::string spaced;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != ':' && c != ';' && c != '!' && c != '?') {
+            spaced += c;
+            continue;
+        }
+        // A mark after a word, or after the space the model put there; not
+        // one inside a word ("10:30") or after another mark ("?!").
+        while (!spaced.empty() && spaced.back() == ' ') spaced.pop_back();
+        const bool afterMark = !spaced.empty() && std::string_view(":;!?").find(spaced.back()) != std::string_view::npos;
+        const bool insideWord = c == ':' && i + 1 < text.size() && text[i + 1] != ' ';
+        if (!spaced.empty() && !afterMark && !insideWord) spaced += c == ':' ? "\u00A0" : "\u202F";
+        spaced += c;
+    }
+    return spaced;
+}
+
+std::string joinedWritten(std::string_view before, std::string_view after, const Typography& typography) {
     before = trimWhitespace(before);
     after = trimWhitespace(after);
     std::string joined(before);
@@ -182,7 +226,7 @@ std::string joinedWritten(std::string_view before, std::string_view after) {
     std::string rest(after);
     if (first && endsSentence(joined)) {
         rest = withFirstLetter(after, utf8proc_toupper);
-    } else if (first && utf8proc_isupper(first->codepoint) && !keepsCapital(firstWord(after), joined, after)) {
+    } else if (first && utf8proc_isupper(first->codepoint) && !keepsCapital(firstWord(after), joined, after, typography)) {
         rest = withFirstLetter(after, utf8proc_tolower);
     }
     return joined + ' ' + rest;

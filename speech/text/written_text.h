@@ -31,6 +31,19 @@ std::string spaced(const Words& words) {
 // capital.
 std::string asWritten(std::string_view text);
 
+// What the written-text functions do differently in a language.
+struct Typography {
+    // A no-break space before : and a narrow one before ; ! ? (French).
+    bool spaceBeforeTallMarks = false;
+    // Every noun begins with a capital (German): at a join only the words
+    // that are never nouns (articles, pronouns, conjunctions, prepositions,
+    // common adverbs) lose the capital a sentence start gave them.
+    bool capitalisesNouns = false;
+};
+
+// The typography of a language named by its ISO 639-1 code.
+Typography typographyOf(std::string_view language);
+
 // Two stretches of written text that a pause separated, joined so that they
 // read as one text: the model writes each as if it began and ended a
 // sentence. Spaces at either end of each go.
@@ -40,8 +53,15 @@ std::string asWritten(std::string_view text);
 // - After a sentence end, `after` begins with a capital.
 // - Elsewhere its first word loses the capital a sentence start gave it,
 //   unless the model writes that word capitalised mid-sentence too: "I" and
-//   its contractions, words in capitals, names the text holds elsewhere.
-std::string joinedWritten(std::string_view before, std::string_view after);
+//   its contractions, words in capitals, names the text holds elsewhere,
+//   and in a language that capitalises its nouns, every word but those
+//   never a noun.
+std::string joinedWritten(std::string_view before, std::string_view after, const Typography& typography = {});
+
+// `text` (a written text) with the spaces its language writes before marks
+// (`spaceBeforeTallMarks`): "Vraiment ?" whether the model wrote
+// "Vraiment?" or "Vraiment ?". Any other text is left as it is.
+std::string inTypography(std::string_view text, const Typography& typography);
 
 // `text` with a full stop after it when it ends in a letter or a digit:
 // speech that has ended ends its sentence, as the models mostly write it

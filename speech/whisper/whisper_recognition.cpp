@@ -24,7 +24,7 @@ void recognizeWithWhisperEngine(RecognitionContext& context, const MultilingualM
     if (const auto fault = opened.fault()) return context.fail(fault->message);
     auto decoder = WhisperDecoder::load(opened, model.language, settings.whisper, settings.neural.runtime);
     if (!decoder.part) return context.fail(decoder.error);
-    transcribeLive(context, *decoder.part, opened.voiceActivity, settings.neural);
+    transcribeLive(context, *decoder.part, opened.voiceActivity, settings.neural, {}, typographyOf(model.language));
 }
 
 namespace {

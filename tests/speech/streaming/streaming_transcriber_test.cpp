@@ -72,7 +72,8 @@ protected:
                                      const double taken = double(detector.given()) / engineSampleRate;
                                      reports.push_back({text, isRevision, heardSecondsAgo, taken});
                                      return true;
-                                 });
+                                 },
+                                 typography);
         }
         return *transcriber_;
     }
@@ -94,6 +95,7 @@ protected:
 
     double clock = 0;
     TranscriberSettings settings;
+    Typography typography;
     ScriptedDetector detector{0.5};
     ScriptedDecoder decoder{clock};
     std::vector<Report> reports;
@@ -200,6 +202,20 @@ TEST_F(StreamingTranscriberTest, ARevisionWithoutTheMarksOfTheWordsItReplacesKee
     play(1.0, false);
     EXPECT_TRUE(reports.back().isRevision);
     EXPECT_EQ(transcriber().transcript(), "W10.");
+}
+
+// Every report is written in the language's typography; the revision that
+// keeps the mark keeps its spacing.
+TEST_F(StreamingTranscriberTest, ReportsAreWrittenInTheLanguagesTypography) {
+    typography = typographyOf("fr");
+    decoder.partialSuffix = " ?";
+    play(0.5, false);
+    play(1.0, true);
+    EXPECT_EQ(transcriber().transcript(), "W6\u202F?");
+    play(1.0, false);
+    EXPECT_EQ(transcriber().transcript(), "W10\u202F?");
+    ASSERT_TRUE(transcriber().finish());
+    EXPECT_EQ(transcriber().transcript(), "W10\u202F?");
 }
 
 TEST_F(StreamingTranscriberTest, SymbolsTheDecoderWritesReachNoReport) {

@@ -24,8 +24,15 @@ const std::map<std::string, std::string, std::less<>> spelledOut = {
 // Lower case, hyphens as spaces, and no punctuation but the apostrophe, so
 // that a punctuating engine and a plain reference compare word for word.
 std::vector<std::string> lowerCaseWords(std::string_view text) {
+    // No-break spaces (French writes them before tall marks) as spaces.
+    std::string spaced(text);
+    for (const std::string_view noBreak : {"\u00A0", "\u202F"}) {
+        for (auto at = spaced.find(noBreak); at != std::string::npos; at = spaced.find(noBreak, at)) {
+            spaced.replace(at, noBreak.size(), " ");
+        }
+    }
     std::string lower;
-    for (const unsigned char c : text) {
+    for (const unsigned char c : spaced) {
         if (c == '-') {
             lower += ' ';
         } else if (!std::ispunct(c) || c == '\'') {

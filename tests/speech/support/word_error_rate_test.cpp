@@ -31,7 +31,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, WordErrorRate,
                                            WerCase{"Punctuated", "go forward ten meters", "Go forward, ten meters.", 0},
                                            WerCase{"Hyphenated", "mister ill disposed man", "Mr. ill-disposed man", 0},
                                            WerCase{"Apostrophe", "don't go ten meters", "Don't go ten meters!", 0},
-                                           WerCase{"Digits", "four queen five five", "4 queen, 5, 5.", 0}),
+                                           WerCase{"Digits", "four queen five five", "4 queen, 5, 5.", 0},
+                                           WerCase{"FrenchSpacing", "vraiment tu viens demain", "Vraiment\u202F? Tu viens demain\u00A0!", 0}),
                          caseName);
 
 TEST(WordsInCommon, CountsDistinctWordsOfTheReferenceIgnoringCase) {

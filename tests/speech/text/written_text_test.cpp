@@ -9,6 +9,7 @@ struct Join {
     const char* before;
     const char* after;
     const char* joined;
+    const char* language = "en";
 
     friend void PrintTo(const Join& join, std::ostream* out) { *out << '"' << join.before << "\" + \"" << join.after << '"'; }
 };
@@ -16,7 +17,8 @@ struct Join {
 class WrittenJoin : public ::testing::TestWithParam<Join> {};
 
 TEST_P(WrittenJoin, ReadsAsOneText) {
-    EXPECT_EQ(joinedWritten(GetParam().before, GetParam().after), GetParam().joined);
+    EXPECT_EQ(joinedWritten(GetParam().before, GetParam().after, typographyOf(GetParam().language)),
+              GetParam().joined);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -60,7 +62,37 @@ INSTANTIATE_TEST_SUITE_P(
                       Join{"Привет.", "как дела?",
                            "Привет. Как дела?"},
                       Join{"Wie geht's", "dir?", "Wie geht's dir?"},
-                      Join{"Das ist gut,", "Und schön.", "Das ist gut, und schön."}));
+                      Join{"Das ist gut,", "Und schön.", "Das ist gut, und schön."},
+                      // German nouns keep their capital; words never a noun lose it.
+                      Join{"Ich sah,", "Hunde und Katzen.", "Ich sah, Hunde und Katzen.", "de"},
+                      Join{"Das ist gut,", "Und schön.", "Das ist gut, und schön.", "de"},
+                      Join{"Dann kam", "Der Zug.", "Dann kam der Zug.", "de"},
+                      Join{"Ich ging,", "Über die Brücke.", "Ich ging, über die Brücke.", "de"},
+                      Join{"Ich sah,", "Hunde und Katzen.", "Ich sah, hunde und Katzen."}));
+
+struct Typeset {
+    const char* language;
+    const char* text;
+    const char* typeset;
+};
+
+class Typesetting : public ::testing::TestWithParam<Typeset> {};
+
+// French writes a no-break space before its tall marks, whether or not the
+// model put a space there; other languages none.
+TEST_P(Typesetting, SpacesTallMarksAsTheLanguageWrites) {
+    EXPECT_EQ(inTypography(GetParam().text, typographyOf(GetParam().language)), GetParam().typeset);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Typesetting,
+    ::testing::Values(Typeset{"fr", "Vraiment?", "Vraiment\u202F?"}, Typeset{"fr", "Vraiment ?", "Vraiment\u202F?"},
+                      Typeset{"fr", "Attention : il pleut; rentrez!",
+                              "Attention\u00A0: il pleut\u202F; rentrez\u202F!"},
+                      Typeset{"fr", "Quoi?! Il est 10:30.", "Quoi\u202F?! Il est 10:30."},
+                      Typeset{"fr", "? Oui.", "? Oui."}, Typeset{"fr", "", ""},
+                      Typeset{"en", "Really? Yes: at 10:30!", "Really? Yes: at 10:30!"},
+                      Typeset{"de", "Wirklich?", "Wirklich?"}));
 
 struct Tidy {
     const char* written;

@@ -98,8 +98,8 @@ std::string foldedAccents(std::string_view text) {
     utf8proc_uint8_t* folded = nullptr;
     const auto length = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
                                      static_cast<utf8proc_ssize_t>(text.size()), &folded,
-                                     static_cast<utf8proc_option_t>(UTF8PROC_DECOMPOSE | UTF8PROC_STRIPMARK |
-                                                                    UTF8PROC_CASEFOLD));
+                                     static_cast<utf8proc_option_t>(UTF8PROC_DECOMPOSE | UTF8PROC_COMPAT |
+                                                                    UTF8PROC_STRIPMARK | UTF8PROC_CASEFOLD));
     if (length < 0) return std::string(text);
     std::string result(reinterpret_cast<char*>(folded), static_cast<std::size_t>(length));
     std::free(folded);
