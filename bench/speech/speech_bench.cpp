@@ -206,13 +206,17 @@ int run(std::vector<std::string> chosen) {
     // context part decodes with any field of NeuralSettings changed;
     // --engine=whisper: the context part decodes with the multilingual model
     // in English, --engine=reviser: with both, the multilingual model
-    // decoding ended speech; --model=FOLDER: with the model there instead
+    // decoding ended speech; --whisper-set=FIELD=VALUE: the multilingual
+    // model decodes with a field of WhisperSettings changed;
+    // --model=FOLDER: with the model there instead
     // (the Moonshine model, or with an engine named the multilingual one);
     // --texts: the context part prints each text it scores.
     std::string only;
     bool showTexts = false;
     std::vector<std::string> rowsHolding;
     NeuralSettings contextSettings;
+    MultilingualSettings whisperSettings;
+    whisperSettings.neural.transcriber.partialCadenceSeconds = 1.0;
     std::optional<std::filesystem::path> contextModel;
     std::string contextEngine = "moonshine";
     std::vector<std::string> setFaults;
@@ -225,6 +229,8 @@ int run(std::vector<std::string> chosen) {
             contextEngine = argument.substr(9);
         } else if (argument.starts_with("--model=")) {
             contextModel = argument.substr(8);
+        } else if (argument.starts_with("--whisper-set=")) {
+            if (const auto fault = setSetting(whisperSettings.whisper, argument.substr(14))) setFaults.push_back(*fault);
         } else if (argument.starts_with("--set=")) {
             if (const auto fault = setSetting(contextSettings, argument.substr(6))) setFaults.push_back(*fault);
         } else if (argument.starts_with("--rows=")) {
@@ -236,6 +242,7 @@ int run(std::vector<std::string> chosen) {
         return true;
     });
     if (const auto fault = contextSettings.validate()) setFaults.push_back(*fault);
+    if (const auto fault = whisperSettings.validate()) setFaults.push_back(*fault);
     if (contextEngine != "moonshine" && contextEngine != "whisper" && contextEngine != "reviser") {
         setFaults.push_back("the engines are moonshine, whisper and reviser, not " + contextEngine);
     }
@@ -292,8 +299,6 @@ int run(std::vector<std::string> chosen) {
         const bool moonshineModelNamed = contextModel && contextEngine == "moonshine";
         testing::NeuralDecoding moonshine(moonshineModelNamed ? neuralModelIn(*contextModel) : models->neural,
                                           contextSettings);
-        MultilingualSettings whisperSettings;
-        whisperSettings.neural.transcriber.partialCadenceSeconds = 1.0;
         std::optional<testing::WhisperDecoding> whisper;
         if (contextEngine != "moonshine") {
             whisper.emplace("en", whisperSettings, contextModel.value_or(VELMORA_MULTILINGUAL_MODEL));
@@ -304,11 +309,8 @@ int run(std::vector<std::string> chosen) {
         if (!decoding.loaded() || (whisper && !whisper->loaded())) {
             std::printf("the model could not be loaded\n");
         } else {
-            if (contextEngine == "whisper") {
-                printSettings("the multilingual engine", whisperSettings);
-            } else {
-                printSettings("the neural engine", contextSettings);
-            }
+            if (contextEngine != "moonshine") printSettings("the multilingual engine", whisperSettings);
+            if (contextEngine != "whisper") printSettings("the neural engine", contextSettings);
             std::printf("\n");
             printContextTable(decoding, contextSettings.runtime.threads,
                               contextSettings.transcriber.loudRoomSeparationDecibels, rowsHolding, showTexts);

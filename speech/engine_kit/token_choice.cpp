@@ -7,23 +7,33 @@
 namespace velmora {
 
 TokenChoice chooseToken(std::span<const float> logits, const std::vector<bool>& suppressed) {
-    TokenChoice choice;
-    float best = -std::numeric_limits<float>::infinity();
+    const auto likeliest = likeliestTokens(logits, suppressed, 1);
+    return likeliest.empty() ? TokenChoice{} : likeliest.front();
+}
+
+std::vector<TokenChoice> likeliestTokens(std::span<const float> logits, const std::vector<bool>& suppressed,
+                                         std::size_t count) {
+    const auto allowed = [&](std::size_t i) { return i >= suppressed.size() || !suppressed[i]; };
+    // The likeliest so far, likeliest first: `count` is small.
+    std::vector<std::int32_t> best;
     for (std::size_t i = 0; i < logits.size(); ++i) {
-        if (i < suppressed.size() && suppressed[i]) continue;
-        if (choice.id < 0 || logits[i] > best) {
-            best = logits[i];
-            choice.id = static_cast<std::int32_t>(i);
-        }
+        if (!allowed(i)) continue;
+        if (best.size() == count && logits[i] <= logits[static_cast<std::size_t>(best.back())]) continue;
+        auto at = best.begin();
+        while (at != best.end() && logits[static_cast<std::size_t>(*at)] >= logits[i]) ++at;
+        best.insert(at, static_cast<std::int32_t>(i));
+        if (best.size() > count) best.pop_back();
     }
-    if (choice.id < 0) return choice;
+    if (best.empty()) return {};
+    const double top = logits[static_cast<std::size_t>(best.front())];
     double sum = 0.0;
     for (std::size_t i = 0; i < logits.size(); ++i) {
-        if (i < suppressed.size() && suppressed[i]) continue;
-        sum += std::exp(static_cast<double>(logits[i]) - best);
+        if (allowed(i)) sum += std::exp(static_cast<double>(logits[i]) - top);
     }
-    choice.logProbability = -std::log(sum);
-    return choice;
+    const double logSum = top + std::log(sum);
+    std::vector<TokenChoice> choices;
+    for (const auto id : best) choices.push_back({id, logits[static_cast<std::size_t>(id)] - logSum});
+    return choices;
 }
 
 double probabilityOf(std::span<const float> logits, std::int32_t token) {

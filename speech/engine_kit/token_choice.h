@@ -16,6 +16,11 @@ struct TokenChoice {
 };
 TokenChoice chooseToken(std::span<const float> logits, const std::vector<bool>& suppressed);
 
+// The `count` likeliest tokens not suppressed, likeliest first, each with
+// its log probability among those not suppressed (fewer when fewer are left).
+std::vector<TokenChoice> likeliestTokens(std::span<const float> logits, const std::vector<bool>& suppressed,
+                                         std::size_t count);
+
 // The probability of `token` among all the logits (softmax).
 double probabilityOf(std::span<const float> logits, std::int32_t token);
 

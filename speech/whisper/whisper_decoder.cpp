@@ -144,71 +144,118 @@ std::optional<std::vector<std::int32_t>> WhisperDecoder::generate(OrtValue* hidd
         stepOutputs.push_back(allOutputs[1 + 4 * layer]);
         stepOutputs.push_back(allOutputs[2 + 4 * layer]);
     }
-
-    std::vector<std::int64_t> ids(tokens_.start.begin(), tokens_.start.end());
     const std::array<std::int64_t, 4> emptyShape{1, heads, 0, headSize};
     std::span<float> nothing;
-    std::vector<OrtValuePtr> selfCache, crossCache;
+    Cache selfCache, crossCache;
     for (std::size_t i = 0; i < 2 * layers_; ++i) {
         selfCache.push_back(decoder_->tensor(nothing, emptyShape));
         crossCache.push_back(decoder_->tensor(nothing, emptyShape));
         if (!selfCache.back() || !crossCache.back()) return std::nullopt;
     }
-    std::array<bool, 1> useCache{false};
     const std::array<std::int64_t, 1> flagShape{1};
 
-    std::vector<std::int32_t> written;
-    double logProbabilities = 0.0;
-    while (true) {
+    // One step of the decoder after `ids`, with the cache of the tokens
+    // before them: the last position's logits, and the cache that now
+    // holds `ids` too (the cross-attention cache made, at the first step).
+    std::vector<float> logits;
+    const auto step = [&](std::vector<std::int64_t> ids, const Cache& before, bool first) -> std::optional<Cache> {
         const std::array<std::int64_t, 2> idShape{1, static_cast<std::int64_t>(ids.size())};
+        std::array<bool, 1> useCache{!first};
         auto idTensor = decoder_->tensor(std::span<std::int64_t>(ids), idShape);
         auto flag = decoder_->tensor(std::span<bool>(useCache), flagShape);
         if (!idTensor || !flag) return std::nullopt;
         std::vector<const OrtValue*> inputs{idTensor.get(), hidden};
         for (std::size_t layer = 0; layer < layers_; ++layer) {
-            inputs.push_back(selfCache[2 * layer].get());
-            inputs.push_back(selfCache[2 * layer + 1].get());
+            inputs.push_back(before[2 * layer].get());
+            inputs.push_back(before[2 * layer + 1].get());
             inputs.push_back(crossCache[2 * layer].get());
             inputs.push_back(crossCache[2 * layer + 1].get());
         }
         inputs.push_back(flag.get());
-        const bool first = !useCache[0];
         auto outputs = decoder_->run(inputNames, inputs, first ? allOutputs : stepOutputs);
         if (outputs.empty()) return std::nullopt;
-        const auto logits = decoder_->floats(outputs[0].get());
-        if (logits.shape.size() != 3 || logits.shape[1] != static_cast<std::int64_t>(ids.size()) ||
-            logits.shape[2] <= 0) {
+        const auto all = decoder_->floats(outputs[0].get());
+        if (all.shape.size() != 3 || all.shape[1] != static_cast<std::int64_t>(ids.size()) || all.shape[2] <= 0) {
             return std::nullopt;
         }
-        const auto vocabularySize = static_cast<std::size_t>(logits.shape[2]);
-        if (first) {
-            evidence_.noSpeechProbability = probabilityOf(logits.values.first(vocabularySize), tokens_.noSpeech);
-        }
-        const auto choice =
-            chooseToken(logits.values.last(vocabularySize), first ? tokens_.suppressedFirst : tokens_.suppressed);
-        if (choice.id < 0) return std::nullopt;
-        logProbabilities += choice.logProbability;
-        if (choice.id == tokens_.endOfText) {
-            evidence_.meanLogProbability = logProbabilities / static_cast<double>(written.size() + 1);
-            return written;
-        }
-        written.push_back(choice.id);
-        if (written.size() >= cap) {
-            evidence_.meanLogProbability = logProbabilities / static_cast<double>(written.size());
-            return written;
-        }
+        const auto vocabularySize = static_cast<std::size_t>(all.shape[2]);
+        if (first) evidence_.noSpeechProbability = probabilityOf(all.values.first(vocabularySize), tokens_.noSpeech);
+        logits.assign(all.values.end() - static_cast<std::ptrdiff_t>(vocabularySize), all.values.end());
+        Cache after;
         for (std::size_t layer = 0; layer < layers_; ++layer) {
             const std::size_t base = first ? 1 + 4 * layer : 1 + 2 * layer;
-            selfCache[2 * layer] = std::move(outputs[base]);
-            selfCache[2 * layer + 1] = std::move(outputs[base + 1]);
+            after.push_back(std::move(outputs[base]));
+            after.push_back(std::move(outputs[base + 1]));
             if (first) {
                 crossCache[2 * layer] = std::move(outputs[base + 2]);
                 crossCache[2 * layer + 1] = std::move(outputs[base + 3]);
             }
         }
-        ids.assign(1, choice.id);
-        useCache[0] = true;
+        return after;
+    };
+
+    // Beam search (greedy with a beam of one): each step extends every live
+    // hypothesis by its likeliest tokens, and the likeliest `beamSize` of
+    // all go on; one that writes the end of text, or reaches the cap, is
+    // done. It ends once `beamSize` are done; the one whose tokens are
+    // likeliest on average stands.
+    const auto beam = static_cast<std::size_t>(settings_.beamSize);
+    struct Hypothesis {
+        std::vector<std::int32_t> written;
+        double logProbability = 0.0;  // of its tokens, the end of text included once written
+        bool ended = false;
+        Cache cache;  // the cache its next step takes
+        double mean() const { return logProbability / static_cast<double>(written.size() + (ended ? 1 : 0)); }
+    };
+    std::vector<Hypothesis> live(1), done;
+    live[0].cache = std::move(selfCache);
+    bool first = true;
+    while (!live.empty() && done.size() < beam) {
+        std::vector<Hypothesis> next;
+        for (auto& hypothesis : live) {
+            std::vector<std::int64_t> ids;
+            if (first) {
+                ids.assign(tokens_.start.begin(), tokens_.start.end());
+            } else {
+                ids.push_back(hypothesis.written.back());
+            }
+            auto cache = step(std::move(ids), hypothesis.cache, first);
+            if (!cache) return std::nullopt;
+            const auto choices = likeliestTokens(logits, first ? tokens_.suppressedFirst : tokens_.suppressed, beam + 1);
+            if (choices.empty()) return std::nullopt;
+            for (const auto& choice : choices) {
+                Hypothesis extended{hypothesis.written, hypothesis.logProbability + choice.logProbability, false, *cache};
+                if (choice.id == tokens_.endOfText) {
+                    extended.ended = true;
+                } else {
+                    extended.written.push_back(choice.id);
+                }
+                next.push_back(std::move(extended));
+            }
+        }
+        first = false;
+        std::stable_sort(next.begin(), next.end(),
+                         [](const Hypothesis& a, const Hypothesis& b) { return a.logProbability > b.logProbability; });
+        live.clear();
+        for (auto& hypothesis : next) {
+            if (live.size() == beam) break;
+            if (hypothesis.ended || hypothesis.written.size() >= cap) {
+                if (done.size() < beam) done.push_back(std::move(hypothesis));
+            } else {
+                live.push_back(std::move(hypothesis));
+            }
+        }
     }
+    // Cut short (the cap), the live ones make up the number.
+    for (auto& hypothesis : live) {
+        if (done.size() < beam) done.push_back(std::move(hypothesis));
+    }
+    const auto best = std::max_element(done.begin(), done.end(), [](const Hypothesis& a, const Hypothesis& b) {
+        return a.mean() < b.mean();
+    });
+    if (best == done.end()) return std::nullopt;
+    evidence_.meanLogProbability = best->mean();
+    return best->written;
 }
 
 }  // namespace velmora

@@ -53,6 +53,9 @@ private:
     };
     WhisperDecoder(std::unique_ptr<OnnxSession> encoder, std::unique_ptr<OnnxSession> decoder, Tokens tokens,
                    const WhisperSettings& settings);
+    // A cache tensor for each layer's key and value, shared by the
+    // hypotheses that grew from the same one.
+    using Cache = std::vector<std::shared_ptr<OrtValue>>;
     // The decoder's tokens, none when the decoder failed.
     std::optional<std::vector<std::int32_t>> generate(OrtValue* hidden, std::size_t cap);
 

@@ -25,6 +25,8 @@ struct WhisperSettings {
     // than `fewestTokens`: a decode that runs on is the model looping.
     double tokensPerSecond = 12.0;
     int fewestTokens = 10;
+    // Hypotheses kept at each step of the decoding: one is greedy.
+    int beamSize = 1;
     // Whether a decode's words stand (DecodeEvidence): never when the model
     // is sure there is no speech (above `noSpeechCeiling`); always when it
     // is sure there is (at most `doubtfulNoSpeech`); in between only when
@@ -45,6 +47,7 @@ struct WhisperSettings {
             field("longestWindowSeconds", &S::longestWindowSeconds, atLeast(1).atMost(30)),
             field("tokensPerSecond", &S::tokensPerSecond, above(0)),
             field("fewestTokens", &S::fewestTokens, atLeast(1).atMost(224)),
+            field("beamSize", &S::beamSize, atLeast(1).atMost(8)),
             field("doubtfulNoSpeech", &S::doubtfulNoSpeech, atLeast(0).below(1)),
             field("noSpeechCeiling", &S::noSpeechCeiling, LongerThan<S, double>{&S::doubtfulNoSpeech}),
             field("lowestMeanLogProbability", &S::lowestMeanLogProbability, atLeast(-1e9).atMost(0)),

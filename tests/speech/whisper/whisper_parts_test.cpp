@@ -177,6 +177,26 @@ TEST(TokenChoice, TakesTheLikeliestTokenNotSuppressed) {
     EXPECT_NEAR(probabilityOf(std::vector<float>{0.0f, 0.0f}, 1), 0.5, 1e-12);
 }
 
+// A beam's candidates: likeliest first, ties in the order of their ids,
+// suppressed tokens never, each with the greedy choice's log probability.
+TEST(TokenChoice, ListsTheLikeliestTokensNotSuppressed) {
+    const std::vector<float> logits{1.0f, 5.0f, 3.0f, 3.0f, 4.0f};
+    const auto ids = [](const std::vector<TokenChoice>& choices) {
+        std::vector<std::int32_t> listed;
+        for (const auto& choice : choices) listed.push_back(choice.id);
+        return listed;
+    };
+    EXPECT_EQ(ids(likeliestTokens(logits, {}, 3)), (std::vector<std::int32_t>{1, 4, 2}));
+    EXPECT_EQ(ids(likeliestTokens(logits, {false, true, false, false, true}, 2)), (std::vector<std::int32_t>{2, 3}));
+    EXPECT_EQ(ids(likeliestTokens(logits, {true, true, true, false, true}, 4)), (std::vector<std::int32_t>{3}));
+    EXPECT_TRUE(likeliestTokens(logits, std::vector<bool>(5, true), 2).empty());
+    const auto all = likeliestTokens(logits, {false, true}, 4);
+    double total = 0;
+    for (const auto& choice : all) total += std::exp(choice.logProbability);
+    EXPECT_NEAR(total, 1.0, 1e-9);
+    EXPECT_NEAR(all.front().logProbability, chooseToken(logits, {false, true}).logProbability, 1e-12);
+}
+
 struct EvidenceCase : NamedCase {
     DecodeEvidence evidence;
     bool stand;
