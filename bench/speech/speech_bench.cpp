@@ -217,6 +217,7 @@ int run(std::vector<std::string> chosen) {
     NeuralSettings contextSettings;
     MultilingualSettings whisperSettings;
     whisperSettings.neural.transcriber.partialCadenceSeconds = 1.0;
+    std::vector<std::string> whisperAssignments;
     std::optional<std::filesystem::path> contextModel;
     std::string contextEngine = "moonshine";
     std::vector<std::string> setFaults;
@@ -230,7 +231,7 @@ int run(std::vector<std::string> chosen) {
         } else if (argument.starts_with("--model=")) {
             contextModel = argument.substr(8);
         } else if (argument.starts_with("--whisper-set=")) {
-            if (const auto fault = setSetting(whisperSettings.whisper, argument.substr(14))) setFaults.push_back(*fault);
+            whisperAssignments.push_back(argument.substr(14));
         } else if (argument.starts_with("--set=")) {
             if (const auto fault = setSetting(contextSettings, argument.substr(6))) setFaults.push_back(*fault);
         } else if (argument.starts_with("--rows=")) {
@@ -241,6 +242,11 @@ int run(std::vector<std::string> chosen) {
         }
         return true;
     });
+    // As a reviser, the multilingual model decodes as English dictation has it.
+    if (contextEngine == "reviser") whisperSettings.whisper = revisionDecoding();
+    for (const auto& assignment : whisperAssignments) {
+        if (const auto fault = setSetting(whisperSettings.whisper, assignment)) setFaults.push_back(*fault);
+    }
     if (const auto fault = contextSettings.validate()) setFaults.push_back(*fault);
     if (const auto fault = whisperSettings.validate()) setFaults.push_back(*fault);
     if (contextEngine != "moonshine" && contextEngine != "whisper" && contextEngine != "reviser") {

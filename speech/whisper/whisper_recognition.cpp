@@ -43,11 +43,17 @@ private:
 
 }  // namespace
 
-ReviserLoader whisperReviser(MultilingualModel model, RuntimeSettings runtime) {
-    return [model = std::move(model), runtime]() -> std::unique_ptr<SegmentDecoder> {
+WhisperSettings revisionDecoding() {
+    WhisperSettings settings;
+    settings.beamSize = 8;
+    return settings;
+}
+
+ReviserLoader whisperReviser(MultilingualModel model, WhisperSettings settings, RuntimeSettings runtime) {
+    return [model = std::move(model), settings, runtime]() -> std::unique_ptr<SegmentDecoder> {
         auto opened = openWhisperModel(model.files);
         if (opened.fault()) return nullptr;
-        auto decoder = WhisperDecoder::load(opened, model.language, WhisperSettings{}, runtime);
+        auto decoder = WhisperDecoder::load(opened, model.language, settings, runtime);
         if (!decoder.part) return nullptr;
         return std::make_unique<OwnedWhisperDecoder>(std::move(opened), std::move(decoder.part));
     };

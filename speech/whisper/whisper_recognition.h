@@ -45,10 +45,17 @@ struct MultilingualSettings {
 void recognizeWithWhisperEngine(RecognitionContext& context, const MultilingualModel& model,
                                 const MultilingualSettings& settings);
 
+// How the multilingual model decodes as the reviser of another engine: as
+// it does by default, but with a beam of eight hypotheses. It decodes only
+// ended speech in a loud room, where the beam writes about a fifth fewer
+// word errors than greedy decoding (bench/speech context, docs/benchmarks.md).
+WhisperSettings revisionDecoding();
+
 // The multilingual model as the reviser of another engine in a loud room:
-// loads it for `model.language` with its default settings, its files opened
-// and checked first; none when they fail or it cannot load.
-ReviserLoader whisperReviser(MultilingualModel model, RuntimeSettings runtime = {});
+// loads it for `model.language`, its files opened and checked first; none
+// when they fail or it cannot load.
+ReviserLoader whisperReviser(MultilingualModel model, WhisperSettings settings = revisionDecoding(),
+                             RuntimeSettings runtime = {});
 
 // The recognizer for a locale the multilingual model serves.
 std::unique_ptr<SpeechRecognizer> multilingualRecognizer(MultilingualModel model, MultilingualSettings settings = {});
