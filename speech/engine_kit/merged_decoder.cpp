@@ -31,4 +31,16 @@ std::optional<std::size_t> mergedDecoderLayers(const OnnxSession& decoder,
     return layers;
 }
 
+MergedDecoderNames mergedDecoderNames(const OnnxSession& decoder, std::size_t layers) {
+    MergedDecoderNames names;
+    for (const auto& name : decoder.inputNames()) names.inputs.push_back(name.c_str());
+    for (const auto& name : decoder.outputNames()) names.allOutputs.push_back(name.c_str());
+    names.stepOutputs.push_back(names.allOutputs[0]);
+    for (std::size_t layer = 0; layer < layers; ++layer) {
+        names.stepOutputs.push_back(names.allOutputs[1 + 4 * layer]);
+        names.stepOutputs.push_back(names.allOutputs[2 + 4 * layer]);
+    }
+    return names;
+}
+
 }  // namespace velmora

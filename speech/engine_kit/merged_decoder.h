@@ -22,4 +22,16 @@ std::string presentName(std::size_t layer, const char* part, const char* which);
 std::optional<std::size_t> mergedDecoderLayers(const OnnxSession& decoder,
                                                const std::vector<std::string>& leadingInputs);
 
+// The names a merged decoder of `layers` layers is run with: its inputs in
+// their order; all its outputs, for the first step, which makes the
+// cross-attention cache; and those of each later step: the logits and the
+// self-attention cache (the cross-attention cache stays as the first step
+// made it). They point into the session's own names.
+struct MergedDecoderNames {
+    std::vector<const char*> inputs;
+    std::vector<const char*> allOutputs;
+    std::vector<const char*> stepOutputs;
+};
+MergedDecoderNames mergedDecoderNames(const OnnxSession& decoder, std::size_t layers);
+
 }  // namespace velmora

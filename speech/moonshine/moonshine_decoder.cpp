@@ -100,18 +100,7 @@ std::optional<std::vector<std::int32_t>> MoonshineDecoder::generate(OrtValue* hi
                                                                     const OrtValue* audioMask) {
     const auto cap = static_cast<std::int32_t>(static_cast<double>(frames) * samplesPerFrame / engineSampleRate *
                                                tokensPerSecond);
-    // The names, in the decoder's input order, and the outputs wanted: all
-    // while the cache is being made, then the logits and the self-attention
-    // cache (the cross-attention cache stays as the first step made it).
-    std::vector<const char*> inputNames;
-    for (const auto& name : decoder_->inputNames()) inputNames.push_back(name.c_str());
-    std::vector<const char*> allOutputs;
-    for (const auto& name : decoder_->outputNames()) allOutputs.push_back(name.c_str());
-    std::vector<const char*> stepOutputs{allOutputs[0]};
-    for (std::size_t layer = 0; layer < layers_; ++layer) {
-        stepOutputs.push_back(allOutputs[1 + 4 * layer]);
-        stepOutputs.push_back(allOutputs[2 + 4 * layer]);
-    }
+    const auto names = mergedDecoderNames(*decoder_, layers_);
 
     const std::array<std::int64_t, 4> emptyShape{1, heads, 0, headSize};
     std::vector<OrtValuePtr> cache;  // four a layer, in the decoder's input order
@@ -133,7 +122,7 @@ std::optional<std::vector<std::int32_t>> MoonshineDecoder::generate(OrtValue* hi
         std::vector<const OrtValue*> inputs{audioMask, tokenTensor.get(), hidden};
         for (const auto& value : cache) inputs.push_back(value.get());
         inputs.push_back(flag.get());
-        auto outputs = decoder_->run(inputNames, inputs, useCache[0] ? stepOutputs : allOutputs);
+        auto outputs = decoder_->run(names.inputs, inputs, useCache[0] ? names.stepOutputs : names.allOutputs);
         if (outputs.empty()) return std::nullopt;
         const auto logits = decoder_->floats(outputs[0].get());
         if (logits.shape.size() != 3 || logits.shape[1] != 1 || logits.shape[2] <= 0) return std::nullopt;

@@ -131,19 +131,7 @@ std::optional<std::string> WhisperDecoder::decode(std::span<const float> samples
 }
 
 std::optional<std::vector<std::int32_t>> WhisperDecoder::generate(OrtValue* hidden, std::size_t cap) {
-    // The names, in the decoder's input order, and the outputs wanted: all
-    // at the first step, then the logits and the self-attention cache (the
-    // cross-attention cache stays as the first step made it).
-    const auto& inputNameStrings = decoder_->inputNames();
-    std::vector<const char*> inputNames;
-    for (const auto& name : inputNameStrings) inputNames.push_back(name.c_str());
-    std::vector<const char*> allOutputs;
-    for (const auto& name : decoder_->outputNames()) allOutputs.push_back(name.c_str());
-    std::vector<const char*> stepOutputs{allOutputs[0]};
-    for (std::size_t layer = 0; layer < layers_; ++layer) {
-        stepOutputs.push_back(allOutputs[1 + 4 * layer]);
-        stepOutputs.push_back(allOutputs[2 + 4 * layer]);
-    }
+    const auto names = mergedDecoderNames(*decoder_, layers_);
     const std::array<std::int64_t, 4> emptyShape{1, heads, 0, headSize};
     std::span<float> nothing;
     Cache selfCache, crossCache;
@@ -172,7 +160,7 @@ std::optional<std::vector<std::int32_t>> WhisperDecoder::generate(OrtValue* hidd
             inputs.push_back(crossCache[2 * layer + 1].get());
         }
         inputs.push_back(flag.get());
-        auto outputs = decoder_->run(inputNames, inputs, first ? allOutputs : stepOutputs);
+        auto outputs = decoder_->run(names.inputs, inputs, first ? names.allOutputs : names.stepOutputs);
         if (outputs.empty()) return std::nullopt;
         const auto all = decoder_->floats(outputs[0].get());
         if (all.shape.size() != 3 || all.shape[1] != static_cast<std::int64_t>(ids.size()) || all.shape[2] <= 0) {
