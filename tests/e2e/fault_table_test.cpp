@@ -397,6 +397,29 @@ TEST_P(HostFaults, RunEndsInBoundedTime) {
     EXPECT_EQ(tool.standardError(), "");
 }
 
+// A run under a host's limit that the host stops `settle` after its first
+// line (given 20 s), read to its end within `afterStopBound`, its exit
+// within `exitBound` after that. Every line is a record and only the last
+// may be terminal.
+struct StoppedRun {
+    std::vector<std::string> lines;
+    int status = -1;
+};
+
+StoppedRun stoppedAfterFirstLine(ToolProcess& tool, std::chrono::milliseconds settle,
+                                 std::chrono::milliseconds afterStopBound, std::chrono::milliseconds exitBound) {
+    StoppedRun run;
+    if (auto first = tool.readLine(20s)) run.lines.push_back(*first);
+    std::this_thread::sleep_for(settle);
+    tool.write("stop\n");
+    const auto rest = tool.readRemainingLines(afterStopBound);
+    run.lines.insert(run.lines.end(), rest.begin(), rest.end());
+    run.status = tool.wait(exitBound);
+    for (const auto& line : run.lines) EXPECT_TRUE(matchesRecordSchema(line)) << line;
+    for (std::size_t i = 0; i + 1 < run.lines.size(); ++i) EXPECT_FALSE(isTerminal(run.lines[i])) << run.lines[i];
+    return run;
+}
+
 // A host that passes only the standard three descriptors under a small
 // limit, swept across where the run's needs end (ONNX Runtime, for one,
 // would complain on standard error when its start finds none): one terminal
@@ -410,22 +433,10 @@ TEST_P(DescriptorLimit, EndsWithOneRecordAndNothingOnStandardError) {
     ToolProcess tool(hostThat("os.closerange(3, 1 << 16)\nresource.setrlimit(resource.RLIMIT_NOFILE, (" +
                               std::to_string(GetParam()) + ", " + std::to_string(GetParam()) + "))"),
                      microphone.environment());
-    std::vector<std::string> lines;
-    if (auto first = tool.readLine(20s)) {
-        lines.push_back(*first);
-        if (*first == ready) {
-            std::this_thread::sleep_for(500ms);
-            tool.write("stop\n");
-        }
-    }
-    const auto rest = tool.readRemainingLines(afterStop);
-    lines.insert(lines.end(), rest.begin(), rest.end());
-    const int status = tool.wait(2s);
-    ASSERT_FALSE(lines.empty());
-    for (const auto& line : lines) EXPECT_TRUE(matchesRecordSchema(line)) << line;
-    for (std::size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_FALSE(isTerminal(lines[i])) << lines[i];
-    EXPECT_TRUE(isTerminal(lines.back())) << lines.back();
-    EXPECT_EQ(status, typeOf(lines.back()) == "final" ? 0 : 1) << lines.back();
+    const auto run = stoppedAfterFirstLine(tool, 500ms, afterStop, 2s);
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_TRUE(isTerminal(run.lines.back())) << run.lines.back();
+    EXPECT_EQ(run.status, typeOf(run.lines.back()) == "final" ? 0 : 1) << run.lines.back();
     EXPECT_EQ(tool.standardError(), "");
 }
 
@@ -642,22 +653,13 @@ TEST_P(AddressSpaceSweep, EndsWithOneTerminalRecordAndNoOtherError) {
                                   " << 20))"),
                          microphone.environment());
         // Time for the model to load or to fail, then the stop line.
-        std::vector<std::string> lines;
-        if (auto first = tool.readLine(20s)) lines.push_back(*first);
-        std::this_thread::sleep_for(2s);
-        tool.write("stop\n");
-        const auto rest = tool.readRemainingLines(30s);
-        lines.insert(lines.end(), rest.begin(), rest.end());
-        const int status = tool.wait(10s);
-
-        ASSERT_FALSE(lines.empty());
-        for (const auto& line : lines) EXPECT_TRUE(matchesRecordSchema(line)) << line;
-        for (std::size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_FALSE(isTerminal(lines[i])) << lines[i];
-        if (lines.back() == emptyFinal) {
-            EXPECT_EQ(status, 0);
+        const auto stopped = stoppedAfterFirstLine(tool, 2s, 30s, 10s);
+        ASSERT_FALSE(stopped.lines.empty());
+        if (stopped.lines.back() == emptyFinal) {
+            EXPECT_EQ(stopped.status, 0);
         } else {
-            EXPECT_EQ(lines.back(), recognitionFailed);
-            EXPECT_EQ(status, 1);
+            EXPECT_EQ(stopped.lines.back(), recognitionFailed);
+            EXPECT_EQ(stopped.status, 1);
         }
         EXPECT_EQ(tool.standardError(), "");
     }
