@@ -92,6 +92,22 @@ bool OnnxSession::describe(std::string& error) {
     return names(true, inputNames_) && names(false, outputNames_);
 }
 
+std::optional<std::string> OnnxSession::metadataValue(const char* key) const {
+    OrtAllocator* allocator = nullptr;
+    OrtModelMetadata* metadata = nullptr;
+    if (fails(api_->GetAllocatorWithDefaultOptions(&allocator)) ||
+        fails(api_->SessionGetModelMetadata(session_, &metadata))) {
+        return std::nullopt;
+    }
+    char* value = nullptr;
+    const bool looked = !fails(api_->ModelMetadataLookupCustomMetadataMap(metadata, allocator, key, &value));
+    api_->ReleaseModelMetadata(metadata);
+    if (!looked || value == nullptr) return std::nullopt;
+    std::string found(value);
+    if (OrtStatus* freed = api_->AllocatorFree(allocator, value)) api_->ReleaseStatus(freed);
+    return found;
+}
+
 std::unique_ptr<OnnxSession> OnnxSession::open(const std::string& path, int threads, std::string& error) {
     std::unique_ptr<OnnxSession> session(new OnnxSession());
     auto& s = *session;

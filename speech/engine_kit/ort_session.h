@@ -40,6 +40,8 @@ public:
     // The model's input and output names, in its order.
     const std::vector<std::string>& inputNames() const { return inputNames_; }
     const std::vector<std::string>& outputNames() const { return outputNames_; }
+    // The value the model's metadata gives `key`; none when it has none.
+    std::optional<std::string> metadataValue(const char* key) const;
 
     // A tensor over `data`, which must outlive it; null on failure.
     OrtValuePtr tensor(std::span<float> data, std::span<const std::int64_t> shape) const;

@@ -23,6 +23,13 @@ constexpr std::size_t framesPerSecond = 100;
 
 std::optional<std::string> contentsOf(const OpenedModelFile& file) { return file.contents(); }
 
+// Whether the decoder's cross-attention takes a cache of one row for a batch
+// of any number (set-up edits the exported graph so, and says so in its
+// metadata): every hypothesis of a beam then shares one cache.
+bool crossAttentionBroadcasts(const OnnxSession& decoder) {
+    return decoder.metadataValue("velmora.cross_attention") == "broadcasts";
+}
+
 }  // namespace
 
 Loaded<WhisperDecoder> WhisperDecoder::load(const OpenedWhisperModel& model, std::string_view language,
@@ -75,7 +82,7 @@ Loaded<WhisperDecoder> WhisperDecoder::load(const OpenedWhisperModel& model, std
     auto encoder = OnnxSession::open(model.encoder.descriptorPath(), runtime.threads, error);
     auto decoder = encoder ? OnnxSession::open(model.decoder.descriptorPath(), runtime.threads, error) : nullptr;
     const auto layers = decoder ? mergedDecoderLayers(*decoder, {"input_ids", "encoder_hidden_states"}) : std::nullopt;
-    if (!encoder || !decoder || !layers || encoder->inputNames() != std::vector<std::string>{"input_features"} ||
+    if (!encoder || !decoder || !layers || !crossAttentionBroadcasts(*decoder) || encoder->inputNames() != std::vector<std::string>{"input_features"} ||
         encoder->outputNames() != std::vector<std::string>{"last_hidden_state"}) {
         return {nullptr, "The speech model in " + folder + " could not be loaded."};
     }
@@ -134,7 +141,7 @@ std::optional<std::vector<std::int32_t>> WhisperDecoder::generate(OrtValue* hidd
     const auto names = mergedDecoderNames(*decoder_, layers_);
     const std::array<std::int64_t, 4> emptyShape{1, heads, 0, headSize};
     std::span<float> nothing;
-    Cache selfCache, crossCache;
+    std::vector<OrtValuePtr> selfCache, crossCache;
     for (std::size_t i = 0; i < 2 * layers_; ++i) {
         selfCache.push_back(decoder_->tensor(nothing, emptyShape));
         crossCache.push_back(decoder_->tensor(nothing, emptyShape));
@@ -142,77 +149,118 @@ std::optional<std::vector<std::int32_t>> WhisperDecoder::generate(OrtValue* hidd
     }
     const std::array<std::int64_t, 1> flagShape{1};
 
-    // One step of the decoder after `ids`, with the cache of the tokens
-    // before them: the last position's logits, and the cache that now
-    // holds `ids` too (the cross-attention cache made, at the first step).
+    // One step of the decoder for a batch of `rows` hypotheses, `ids` the
+    // same number of tokens for each, after the tokens `past` (a cache
+    // tensor per layer's key and value, a row each) holds: each row's logits
+    // at its last position, and `selfCache` becomes the cache that holds
+    // `ids` too. The first step, of one row, makes the cross-attention
+    // cache; later steps share its one row among all theirs.
     std::vector<float> logits;
-    const auto step = [&](std::vector<std::int64_t> ids, const Cache& before, bool first) -> std::optional<Cache> {
-        const std::array<std::int64_t, 2> idShape{1, static_cast<std::int64_t>(ids.size())};
+    std::size_t vocabularySize = 0;
+    const auto step = [&](std::vector<std::int64_t> ids, std::size_t rows, const std::vector<const OrtValue*>& past,
+                          bool first) -> bool {
+        const auto length = static_cast<std::int64_t>(ids.size() / rows);
+        const std::array<std::int64_t, 2> idShape{static_cast<std::int64_t>(rows), length};
         std::array<bool, 1> useCache{!first};
         auto idTensor = decoder_->tensor(std::span<std::int64_t>(ids), idShape);
         auto flag = decoder_->tensor(std::span<bool>(useCache), flagShape);
-        if (!idTensor || !flag) return std::nullopt;
+        if (!idTensor || !flag) return false;
         std::vector<const OrtValue*> inputs{idTensor.get(), hidden};
         for (std::size_t layer = 0; layer < layers_; ++layer) {
-            inputs.push_back(before[2 * layer].get());
-            inputs.push_back(before[2 * layer + 1].get());
+            inputs.push_back(past[2 * layer]);
+            inputs.push_back(past[2 * layer + 1]);
             inputs.push_back(crossCache[2 * layer].get());
             inputs.push_back(crossCache[2 * layer + 1].get());
         }
         inputs.push_back(flag.get());
         auto outputs = decoder_->run(names.inputs, inputs, first ? names.allOutputs : names.stepOutputs);
-        if (outputs.empty()) return std::nullopt;
+        if (outputs.empty()) return false;
         const auto all = decoder_->floats(outputs[0].get());
-        if (all.shape.size() != 3 || all.shape[1] != static_cast<std::int64_t>(ids.size()) || all.shape[2] <= 0) {
-            return std::nullopt;
+        if (all.shape.size() != 3 || all.shape[0] != static_cast<std::int64_t>(rows) || all.shape[1] != length ||
+            all.shape[2] <= 0) {
+            return false;
         }
-        const auto vocabularySize = static_cast<std::size_t>(all.shape[2]);
+        vocabularySize = static_cast<std::size_t>(all.shape[2]);
         if (first) evidence_.noSpeechProbability = probabilityOf(all.values.first(vocabularySize), tokens_.noSpeech);
-        logits.assign(all.values.end() - static_cast<std::ptrdiff_t>(vocabularySize), all.values.end());
-        Cache after;
+        logits.clear();
+        for (std::size_t row = 0; row < rows; ++row) {
+            const auto last = all.values.subspan((row * length + length - 1) * vocabularySize, vocabularySize);
+            logits.insert(logits.end(), last.begin(), last.end());
+        }
         for (std::size_t layer = 0; layer < layers_; ++layer) {
             const std::size_t base = first ? 1 + 4 * layer : 1 + 2 * layer;
-            after.push_back(std::move(outputs[base]));
-            after.push_back(std::move(outputs[base + 1]));
+            selfCache[2 * layer] = std::move(outputs[base]);
+            selfCache[2 * layer + 1] = std::move(outputs[base + 1]);
             if (first) {
                 crossCache[2 * layer] = std::move(outputs[base + 2]);
                 crossCache[2 * layer + 1] = std::move(outputs[base + 3]);
             }
         }
-        return after;
+        return true;
+    };
+
+    // The next step's cache: the rows of `selfCache` the hypotheses grew
+    // from, in their order; the tensors themselves when that is all of them
+    // in order (always so for greedy decoding). `rowsKept` holds the copies.
+    std::vector<std::vector<float>> rowsKept(2 * layers_);
+    std::vector<OrtValuePtr> gathered(2 * layers_);
+    const auto pastOf = [&](const std::vector<std::size_t>& parents,
+                            std::size_t rowsBefore) -> std::optional<std::vector<const OrtValue*>> {
+        std::vector<const OrtValue*> past;
+        bool inOrder = parents.size() == rowsBefore;
+        for (std::size_t i = 0; i < parents.size(); ++i) inOrder = inOrder && parents[i] == i;
+        for (std::size_t t = 0; t < 2 * layers_; ++t) {
+            if (inOrder) {
+                past.push_back(selfCache[t].get());
+                continue;
+            }
+            const auto cache = decoder_->floats(selfCache[t].get());
+            if (cache.shape.size() != 4 || cache.shape[0] != static_cast<std::int64_t>(rowsBefore)) return std::nullopt;
+            const std::size_t rowSize = cache.values.size() / rowsBefore;
+            auto& kept = rowsKept[t];
+            kept.resize(parents.size() * rowSize);
+            for (std::size_t i = 0; i < parents.size(); ++i) {
+                const auto row = cache.values.subspan(parents[i] * rowSize, rowSize);
+                std::copy(row.begin(), row.end(), kept.begin() + static_cast<std::ptrdiff_t>(i * rowSize));
+            }
+            auto shape = cache.shape;
+            shape[0] = static_cast<std::int64_t>(parents.size());
+            gathered[t] = decoder_->tensor(std::span<float>(kept), shape);
+            if (!gathered[t]) return std::nullopt;
+            past.push_back(gathered[t].get());
+        }
+        return past;
     };
 
     // Beam search (greedy with a beam of one): each step extends every live
     // hypothesis by its likeliest tokens, and the likeliest `beamSize` of
-    // all go on; one that writes the end of text, or reaches the cap, is
-    // done. It ends once `beamSize` are done; the one whose tokens are
-    // likeliest on average stands.
+    // all go on, decoded together as one batch; one that writes the end of
+    // text, or reaches the cap, is done. It ends once `beamSize` are done;
+    // the one whose tokens are likeliest on average stands.
     const auto beam = static_cast<std::size_t>(settings_.beamSize);
     struct Hypothesis {
         std::vector<std::int32_t> written;
         double logProbability = 0.0;  // of its tokens, the end of text included once written
         bool ended = false;
-        Cache cache;  // the cache its next step takes
+        std::size_t row = 0;  // its row in the batch that last ran: the cache it grew from
         double mean() const { return logProbability / static_cast<double>(written.size() + (ended ? 1 : 0)); }
     };
     std::vector<Hypothesis> live(1), done;
-    live[0].cache = std::move(selfCache);
+    {
+        std::vector<const OrtValue*> past;
+        for (const auto& tensor : selfCache) past.push_back(tensor.get());
+        if (!step({tokens_.start.begin(), tokens_.start.end()}, 1, past, true)) return std::nullopt;
+    }
     bool first = true;
-    while (!live.empty() && done.size() < beam) {
+    while (true) {
         std::vector<Hypothesis> next;
-        for (auto& hypothesis : live) {
-            std::vector<std::int64_t> ids;
-            if (first) {
-                ids.assign(tokens_.start.begin(), tokens_.start.end());
-            } else {
-                ids.push_back(hypothesis.written.back());
-            }
-            auto cache = step(std::move(ids), hypothesis.cache, first);
-            if (!cache) return std::nullopt;
-            const auto choices = likeliestTokens(logits, first ? tokens_.suppressedFirst : tokens_.suppressed, beam + 1);
+        for (std::size_t row = 0; row < live.size(); ++row) {
+            const auto rowLogits = std::span<const float>(logits).subspan(row * vocabularySize, vocabularySize);
+            const auto choices =
+                likeliestTokens(rowLogits, first ? tokens_.suppressedFirst : tokens_.suppressed, beam + 1);
             if (choices.empty()) return std::nullopt;
             for (const auto& choice : choices) {
-                Hypothesis extended{hypothesis.written, hypothesis.logProbability + choice.logProbability, false, *cache};
+                Hypothesis extended{live[row].written, live[row].logProbability + choice.logProbability, false, row};
                 if (choice.id == tokens_.endOfText) {
                     extended.ended = true;
                 } else {
@@ -224,6 +272,7 @@ std::optional<std::vector<std::int32_t>> WhisperDecoder::generate(OrtValue* hidd
         first = false;
         std::stable_sort(next.begin(), next.end(),
                          [](const Hypothesis& a, const Hypothesis& b) { return a.logProbability > b.logProbability; });
+        const std::size_t rowsBefore = live.size();
         live.clear();
         for (auto& hypothesis : next) {
             if (live.size() == beam) break;
@@ -233,6 +282,15 @@ std::optional<std::vector<std::int32_t>> WhisperDecoder::generate(OrtValue* hidd
                 live.push_back(std::move(hypothesis));
             }
         }
+        if (live.empty() || done.size() >= beam) break;
+        std::vector<std::int64_t> ids;
+        std::vector<std::size_t> parents;
+        for (const auto& hypothesis : live) {
+            ids.push_back(hypothesis.written.back());
+            parents.push_back(hypothesis.row);
+        }
+        const auto past = pastOf(parents, rowsBefore);
+        if (!past || !step(std::move(ids), live.size(), *past, false)) return std::nullopt;
     }
     // Cut short (the cap), the live ones make up the number.
     for (auto& hypothesis : live) {

@@ -22,9 +22,10 @@ namespace velmora {
 // Whisper on ONNX Runtime: each decode is one whole stretch of audio, in the
 // language given (never detected, never translated), with punctuation and
 // capitals. The log-mel front end, the encoder over a window a little
-// longer than the audio, then greedy decoding with the merged decoder's
-// cache, the generation config's suppressed tokens never written; a decode
-// the model itself doubts (no speech, or unsure words) gives no words.
+// longer than the audio, then greedy or beam decoding with the merged
+// decoder's cache (a beam's hypotheses run as one batch), the generation
+// config's suppressed tokens never written; a decode the model itself doubts
+// (no speech, or unsure words) gives no words.
 // Used on one thread.
 class WhisperDecoder final : public SegmentDecoder {
 public:
@@ -53,9 +54,6 @@ private:
     };
     WhisperDecoder(std::unique_ptr<OnnxSession> encoder, std::unique_ptr<OnnxSession> decoder, Tokens tokens,
                    const WhisperSettings& settings);
-    // A cache tensor for each layer's key and value, shared by the
-    // hypotheses that grew from the same one.
-    using Cache = std::vector<std::shared_ptr<OrtValue>>;
     // The decoder's tokens, none when the decoder failed.
     std::optional<std::vector<std::int32_t>> generate(OrtValue* hidden, std::size_t cap);
 

@@ -120,6 +120,14 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"MissingLanguageList", [](const DamagedModel& m) { fs::remove(m.file("languages.txt")); }, false},
         Damage{"TruncatedEncoder", [](const DamagedModel& m) { m.replace("encoder.onnx", "encoder.onnx", 5'000'000); },
                true},
+        // It loads and runs, but its cross-attention cannot share one cache
+        // among a beam's hypotheses.
+        Damage{"DecoderAsExported",
+               [](const DamagedModel& m) {
+                   fs::remove(m.file("decoder.onnx"));
+                   fs::create_symlink(VELMORA_MULTILINGUAL_EXPORTED_DECODER, m.file("decoder.onnx"));
+               },
+               true},
         Damage{"DecoderNotOnnx", [](const DamagedModel& m) { m.replace("decoder.onnx", "vocab.json", 200'000); }, true},
         // Both load as models: only their inputs show they do not fit.
         Damage{"EncoderAndDecoderSwapped", [](const DamagedModel& m) { m.swap("encoder.onnx", "decoder.onnx"); }, true},
