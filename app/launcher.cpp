@@ -8,22 +8,30 @@
 // The tool is installed at ../libexec/velmora-speech/velmora-speech from this
 // program's own folder, in the build folder as in an installed system. When it
 // cannot be started (a broken installation: the tool missing or not
-// executable) the host still gets a terminal record, the one the tool writes
-// when its model cannot be read: recognition is not available on this
-// computer as installed. Exit status 1, as after any error record.
+// executable; or a hard stack limit too small for its libraries to load) the
+// host still gets a terminal record, the one the tool writes when its model
+// cannot be read: recognition is not available on this computer as
+// installed, or as limited. Exit status 1, as after any error record.
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstring>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "events/records.h"
 
 namespace {
 
+// The tool's libraries initialise themselves on the main thread's stack
+// before any of its code runs, and a hard stack limit cannot be raised: below
+// this much they overflow it, at random from run to run (measured: 18 KiB
+// fails one run in ten, 14 KiB all), and the process dies without a word.
+constexpr rlim_t smallestStartingStack = 32 << 10;
+
 // The catalogue's texts need no JSON escapes.
-[[noreturn]] void reportBrokenInstallation() {
+[[noreturn]] void reportCannotStart() {
     char record[256] = R"({"type":"error","code":")";
     for (const char* part : {velmora::codes::onDeviceUnavailable, R"(","message":")",
                              velmora::messages::recognizerUnavailable, "\"}\n"}) {
@@ -51,15 +59,21 @@ int main(int, char** argv) {
     sigaddset(&stopSignals, SIGHUP);
     sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
 
+    rlimit stack{};
+    if (getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_max != RLIM_INFINITY &&
+        stack.rlim_max < smallestStartingStack) {
+        reportCannotStart();
+    }
+
     static constexpr char toolFromHere[] = "/../libexec/velmora-speech/velmora-speech";
     char tool[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", tool, sizeof tool);
-    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof tool) reportBrokenInstallation();
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof tool) reportCannotStart();
     char* folderEnd = static_cast<char*>(memrchr(tool, '/', static_cast<std::size_t>(length)));
     if (!folderEnd || static_cast<std::size_t>(folderEnd - tool) + sizeof toolFromHere > sizeof tool) {
-        reportBrokenInstallation();
+        reportCannotStart();
     }
     std::memcpy(folderEnd, toolFromHere, sizeof toolFromHere);
     execv(tool, argv);
-    reportBrokenInstallation();
+    reportCannotStart();
 }

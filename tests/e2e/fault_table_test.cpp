@@ -580,6 +580,18 @@ std::vector<HostCase> hostCases() {
         cases.push_back({name, std::string("resource.setrlimit(resource.RLIMIT_STACK, ") + limits + ")",
                          dictatesSpeech, 0});
     }
+    // Too small for the libraries to load before the tool's own code runs:
+    // the launcher reports it rather than start a tool that dies unheard
+    // (under a sanitizer the launcher is itself a sanitized program, whose
+    // runtime needs more stack).
+    for (const auto& [name, kibibytes] :
+         {std::pair{"stack_limit_of_12_kib", 12}, std::pair{"stack_limit_of_16_kib", 16},
+          std::pair{"stack_limit_of_24_kib", 24}}) {
+        cases.push_back({name,
+                         "resource.setrlimit(resource.RLIMIT_STACK, (" + std::to_string(kibibytes) + " << 10, " +
+                             std::to_string(kibibytes) + " << 10))",
+                         endsWithAnErrorRecord, 1, false});
+    }
     // A host that bundles its own sherpa-onnx and ONNX Runtime and puts them
     // on the library path: the tool still loads its own. Here the host's
     // copies are another library under their names, which cannot serve.
