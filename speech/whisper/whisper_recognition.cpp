@@ -45,7 +45,7 @@ private:
 
 WhisperSettings revisionDecoding() {
     WhisperSettings settings;
-    settings.beamSize = 8;
+    settings.beamSize = 5;
     return settings;
 }
 
