@@ -47,7 +47,7 @@ void recognizeWithWhisperEngine(RecognitionContext& context, const MultilingualM
 
 // How the multilingual model decodes as the reviser of another engine: as
 // it does by default, but with a beam of five hypotheses. It decodes only
-// ended speech in a loud room, where the beam writes about a fifth fewer
+// ended speech in a loud room, where the beam writes about a quarter fewer
 // word errors than greedy decoding (bench/speech context, docs/benchmarks.md).
 WhisperSettings revisionDecoding();
 
