@@ -45,7 +45,7 @@ private:
 
 WhisperSettings revisionDecoding() {
     WhisperSettings settings;
-    settings.beamSize = 5;
+    settings.beamSize = 8;
     return settings;
 }
 

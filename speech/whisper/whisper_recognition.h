@@ -46,8 +46,8 @@ void recognizeWithWhisperEngine(RecognitionContext& context, const MultilingualM
                                 const MultilingualSettings& settings);
 
 // How the multilingual model decodes as the reviser of another engine: as
-// it does by default, but with a beam of five hypotheses. It decodes only
-// ended speech in a loud room, where the beam writes about a quarter fewer
+// it does by default, but with a beam of eight hypotheses. It decodes only
+// ended speech in a loud room, where the beam writes about a fifth fewer
 // word errors than greedy decoding (bench/speech context, docs/benchmarks.md).
 WhisperSettings revisionDecoding();
 
