@@ -27,7 +27,8 @@ namespace {
 // The tool's libraries initialise themselves on the main thread's stack
 // before any of its code runs, and a hard stack limit cannot be raised: below
 // this much they overflow it, at random from run to run (measured: 18 KiB
-// fails one run in ten, 14 KiB all), and the process dies without a word.
+// failed one run in ten), and the process dies without a word. (Below 16 KiB
+// this program's own start-up fails now and then too.)
 constexpr rlim_t smallestStartingStack = 32 << 10;
 
 // The catalogue's texts need no JSON escapes.
@@ -59,10 +60,14 @@ int main(int, char** argv) {
     sigaddset(&stopSignals, SIGHUP);
     sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
 
+    // The tool's stack at its start is sized by the soft limit: one too
+    // small is raised as far as it needs (the tool raises it further itself).
     rlimit stack{};
-    if (getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_max != RLIM_INFINITY &&
-        stack.rlim_max < smallestStartingStack) {
-        reportCannotStart();
+    if (getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY &&
+        stack.rlim_cur < smallestStartingStack) {
+        if (stack.rlim_max != RLIM_INFINITY && stack.rlim_max < smallestStartingStack) reportCannotStart();
+        stack.rlim_cur = smallestStartingStack;
+        if (setrlimit(RLIMIT_STACK, &stack) != 0) reportCannotStart();
     }
 
     static constexpr char toolFromHere[] = "/../libexec/velmora-speech/velmora-speech";

@@ -580,13 +580,17 @@ std::vector<HostCase> hostCases() {
         cases.push_back({name, std::string("resource.setrlimit(resource.RLIMIT_STACK, ") + limits + ")",
                          dictatesSpeech, 0});
     }
+    // A soft limit too small for the libraries to load is raised before the
+    // tool starts.
+    cases.push_back({"stack_soft_limit_of_16_kib",
+                     "resource.setrlimit(resource.RLIMIT_STACK, (16 << 10, resource.RLIM_INFINITY))", dictatesSpeech, 0,
+                     false});
     // Too small for the libraries to load before the tool's own code runs:
     // the launcher reports it rather than start a tool that dies unheard
     // (under a sanitizer the launcher is itself a sanitized program, whose
     // runtime needs more stack).
     for (const auto& [name, kibibytes] :
-         {std::pair{"stack_limit_of_12_kib", 12}, std::pair{"stack_limit_of_16_kib", 16},
-          std::pair{"stack_limit_of_24_kib", 24}}) {
+         {std::pair{"stack_limit_of_16_kib", 16}, std::pair{"stack_limit_of_24_kib", 24}}) {
         cases.push_back({name,
                          "resource.setrlimit(resource.RLIMIT_STACK, (" + std::to_string(kibibytes) + " << 10, " +
                              std::to_string(kibibytes) + " << 10))",
