@@ -82,7 +82,8 @@ Loaded<WhisperDecoder> WhisperDecoder::load(const OpenedWhisperModel& model, std
     auto encoder = OnnxSession::open(model.encoder.descriptorPath(), runtime.threads, error);
     auto decoder = encoder ? OnnxSession::open(model.decoder.descriptorPath(), runtime.threads, error) : nullptr;
     const auto layers = decoder ? mergedDecoderLayers(*decoder, {"input_ids", "encoder_hidden_states"}) : std::nullopt;
-    if (!encoder || !decoder || !layers || !crossAttentionBroadcasts(*decoder) || encoder->inputNames() != std::vector<std::string>{"input_features"} ||
+    if (!encoder || !decoder || !layers || !crossAttentionBroadcasts(*decoder) ||
+        encoder->inputNames() != std::vector<std::string>{"input_features"} ||
         encoder->outputNames() != std::vector<std::string>{"last_hidden_state"}) {
         return {nullptr, "The speech model in " + folder + " could not be loaded."};
     }
