@@ -1,5 +1,6 @@
 #include "dictation/dictation.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "events/records.h"
@@ -107,7 +108,6 @@ void Dictation::engineStarted(const std::optional<std::string>& error, const Rec
     }
     request = newRequest;
     task = recognizer->recognitionTask(newRequest, onMain(&Dictation::receive));
-    startSilenceTimer();
     ports.output.emit(records::ready());
 }
 
@@ -130,7 +130,8 @@ void Dictation::receive(const std::optional<RecognitionResult>& result, const st
         // where the engine knows it. A revision that knows where the ended
         // speech was last heard places the pause there, its words changed or
         // not: sooner or later than the decode that showed them.
-        if (news || (result->isRevision && result->heardSecondsAgo && !text.empty())) {
+        const bool pauseRestarts = news || (result->isRevision && result->heardSecondsAgo && !text.empty());
+        if (pauseRestarts) {
             const std::chrono::duration<double> heardAgo(result->heardSecondsAgo.value_or(0.0));
             lastChange = ports.clock.now() - std::chrono::round<std::chrono::steady_clock::duration>(heardAgo);
         }
@@ -143,6 +144,7 @@ void Dictation::receive(const std::optional<RecognitionResult>& result, const st
             complete();
             return;
         }
+        if (pauseRestarts) scheduleSilenceCheck();
     }
 
     if (!error) return;
@@ -158,18 +160,21 @@ void Dictation::receive(const std::optional<RecognitionResult>& result, const st
     complete();
 }
 
-// --- Silence: one "silence" per pause after some speech.
+// --- Silence: one "silence" per pause after some speech, written when the
+// pause is as long as the threshold. Each new start of the pause books a
+// check for that moment; a check whose pause started again since finds it
+// too short and does nothing.
 
-void Dictation::startSilenceTimer() {
-    timer = ports.mainQueue.startRepeatingTimer(timings.silenceTick, timings.silenceTick,
-                                                   [weak = weak_from_this()] {
-                                                       if (auto self = weak.lock()) self->checkSilence();
-                                                   });
+void Dictation::scheduleSilenceCheck() {
+    const MonotonicDuration due = lastChange + timings.silenceThreshold - ports.clock.now();
+    ports.mainQueue.asyncAfter(std::max(due, MonotonicDuration::zero()), [weak = weak_from_this()] {
+        if (auto self = weak.lock()) self->checkSilence();
+    });
 }
 
 void Dictation::checkSilence() {
     assertOnMainQueue();
-    if (stopping || silenceSent || text.empty()) return;
+    if (finished || stopping || silenceSent || text.empty()) return;
     if (ports.clock.now() - lastChange < timings.silenceThreshold) return;
     silenceSent = true;
     ports.output.emit(records::silence());
@@ -227,7 +232,6 @@ void Dictation::outputLost() {
 }
 
 void Dictation::cleanup() {
-    if (timer) timer->cancel();
     if (engine->isRunning()) engine->stop();
     if (task) task->cancel();
 }

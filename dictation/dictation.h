@@ -51,7 +51,7 @@ private:
                        const std::shared_ptr<RecognitionRequest>& newRequest);
     // Transcript updates and silence.
     void receive(const std::optional<RecognitionResult>& result, const std::optional<RecognitionError>& error);
-    void startSilenceTimer();
+    void scheduleSilenceCheck();
     void checkSilence();
     // Finishing.
     void complete();
@@ -77,7 +77,6 @@ private:
     const std::unique_ptr<Microphone> engine;  // the run's audio input
     std::shared_ptr<RecognitionRequest> request;  // set once capture runs: listening has begun
     std::unique_ptr<RecognitionTask> task;
-    std::unique_ptr<RepeatingTimer> timer;
     std::string text;
     std::chrono::steady_clock::time_point lastChange;
     bool silenceSent = false;

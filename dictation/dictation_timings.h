@@ -8,8 +8,6 @@ namespace velmora {
 struct DictationTimings {
     // Without new words for this long after some speech: one "silence".
     std::chrono::milliseconds silenceThreshold{2000};
-    // How often the silence is looked at, from "ready" on.
-    std::chrono::milliseconds silenceTick{250};
     // How long after a stop the recognizer has to deliver its final result.
     std::chrono::milliseconds forcedFinish{5000};
     // How long the terminal record may wait for a host that has stopped

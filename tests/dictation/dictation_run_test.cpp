@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                 0}),
     caseName);
 
-// Silence detection on the virtual clock: ticks every 0.25 s from "ready".
+// Silence detection on the virtual clock: "silence" 2 s into the pause.
 INSTANTIATE_TEST_SUITE_P(
     Silence, DictationRun,
     ::testing::Values(
@@ -307,21 +307,51 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 {lines::ready, lines::partial("hello"), lines::silence, lines::final("hello")},
                 0},
-        RunCase{"exactly_2_s_counts_as_a_pause",
+        RunCase{"none_before_2_s",
                 [](Scenario& s) {
-                    s.partial("hello");  // at 0 s, on a tick boundary
+                    s.partial("hello");
                     s.wait(1999ms);
-                    s.finalResult("early");  // nothing yet at 1.999 s
+                    s.finalResult("early");
                 },
                 {lines::ready, lines::partial("hello"), lines::final("early")},
                 0},
-        RunCase{"written_at_the_tick_of_2_s",
+        RunCase{"written_at_2_s",
                 [](Scenario& s) {
                     s.partial("hello");
                     s.wait(2000ms);
                     s.finalResult("late");
                 },
                 {lines::ready, lines::partial("hello"), lines::silence, lines::final("late")},
+                0},
+        // Words come whenever a decode ends, not on any beat of the clock.
+        RunCase{"words_at_an_odd_moment_are_followed_2_s_later",
+                [](Scenario& s) {
+                    s.wait(130ms);
+                    s.partial("hello");
+                    s.wait(2000ms);
+                    s.finalResult("hello");
+                },
+                {lines::ready, lines::partial("hello"), lines::silence, lines::final("hello")},
+                0},
+        RunCase{"words_at_an_odd_moment_are_not_followed_sooner",
+                [](Scenario& s) {
+                    s.wait(130ms);
+                    s.partial("hello");
+                    s.wait(1999ms);
+                    s.finalResult("hello");
+                },
+                {lines::ready, lines::partial("hello"), lines::final("hello")},
+                0},
+        RunCase{"a_revision_placing_the_speech_over_2_s_ago_is_followed_at_once",
+                [](Scenario& s) {
+                    s.partial("hello");
+                    s.wait(500ms);
+                    s.revisionHeardBefore("Hello.", 2.5);
+                    s.wait(1ms);
+                    s.finalResult("Hello.");
+                },
+                {lines::ready, lines::partial("hello"), lines::partial("Hello."), lines::silence,
+                 lines::final("Hello.")},
                 0},
         RunCase{"new_words_heard_before_they_came_start_the_pause_when_heard",
                 [](Scenario& s) {
@@ -520,8 +550,7 @@ TEST(DictationCalls, StopEndsCaptureThenAudioAndCleanupReleasesTheRest) {
         s.stop();
         s.finalResult("done");
     });
-    EXPECT_EQ(calls, plus(listening, {"microphone.stop", "request.audioEnded", "timer.cancel",
-                                      "task.cancel"}));
+    EXPECT_EQ(calls, plus(listening, {"microphone.stop", "request.audioEnded", "task.cancel"}));
 }
 
 TEST(DictationCalls, ForcedFinishComesFiveSecondsAfterTheStop) {
@@ -533,13 +562,12 @@ TEST(DictationCalls, ForcedFinishComesFiveSecondsAfterTheStop) {
         s.wait(1ms);
         noteCall("alive after 5 s");
     });
-    EXPECT_EQ(Calls(calls.end() - 4, calls.end()),
-              (Calls{"microphone.stop", "alive after 4.999 s", "timer.cancel", "task.cancel"}));
+    EXPECT_EQ(Calls(calls.end() - 3, calls.end()), (Calls{"microphone.stop", "alive after 4.999 s", "task.cancel"}));
 }
 
 TEST(DictationCalls, CleanupAfterAFinalResultStopsTheRunningEngine) {
     const Calls calls = callsOf({}, [](Scenario& s) { s.finalResult("done"); });
-    EXPECT_EQ(calls, plus(listening, {"timer.cancel", "microphone.stop", "task.cancel"}));
+    EXPECT_EQ(calls, plus(listening, {"microphone.stop", "task.cancel"}));
 }
 
 TEST(DictationCalls, FailureBeforeListeningReleasesNothing) {
@@ -593,7 +621,7 @@ struct TimingsCase : NamedCase {
 class DictationRunTimings : public ::testing::TestWithParam<TimingsCase> {};
 
 TEST_P(DictationRunTimings, FollowTheSettings) {
-    const DictationTimings quick{.silenceThreshold = 500ms, .silenceTick = 100ms, .forcedFinish = 1s};
+    const DictationTimings quick{.silenceThreshold = 500ms, .forcedFinish = 1s};
     const TimingsCase& c = GetParam();
     const ChildOutcome outcome = runInChild([&] {
         Scenario s(FakeScript{}, "en_US", quick);
