@@ -26,6 +26,11 @@ bool RecognitionContext::reportPartial(std::string_view text, bool isRevision,
     return deliver(RecognitionResult{{shown_}, false, isRevision, hasNewWords, heardSecondsAgo}, std::nullopt);
 }
 
+bool RecognitionContext::reportPause(double heardSecondsAgo) {
+    if (!request().shouldReportPartialResults() || shown_.empty()) return !isCancelled();
+    return deliver(RecognitionResult{{shown_}, false, true, false, heardSecondsAgo}, std::nullopt);
+}
+
 void RecognitionContext::finish(std::string_view text, const std::optional<std::string>& captureFailure) {
     auto transcript = onlySpokenWords(text);
     if (captureFailure && transcriptWords(transcript).empty()) {

@@ -47,7 +47,8 @@ void transcribeLive(RecognitionContext& context, SegmentDecoder& decoder, const 
                                      [&](const std::string& text, bool isRevision, double heardSecondsAgo) {
                                          return context.reportPartial(text, isRevision, heardSecondsAgo);
                                      },
-                                     typography);
+                                     typography,
+                                     [&](double heardSecondsAgo) { return context.reportPause(heardSecondsAgo); });
     ConvertedAudio<float> audio(context, StreamingTranscriber::windowSamples);
     if (!transcribe(context, audio, transcriber, reviser, settings.transcriber)) return;
     context.finish(transcriber.transcript(), audio.captureFailure());

@@ -27,12 +27,13 @@ constexpr double quietAfterEndedVoiceSeconds = 0.06;
 
 StreamingTranscriber::StreamingTranscriber(SegmentDecoder& decoder, VoiceDetector& detector,
                                            const TranscriberSettings& settings, Clock clock, Report report,
-                                           Typography typography)
+                                           Typography typography, PauseHeard pauseHeard)
     : decoder_(decoder),
       detector_(detector),
       settings_(settings),
       clock_(std::move(clock)),
       report_(std::move(report)),
+      pauseHeard_(std::move(pauseHeard)),
       typography_(typography) {}
 
 bool StreamingTranscriber::process(std::span<const float> samples) {
@@ -160,6 +161,7 @@ bool StreamingTranscriber::addToContext(std::uint64_t start, std::uint64_t end, 
     if (decoded && !contextAudio_.empty()) decoded.reset();
     contextAudio_.insert(contextAudio_.end(), utterance.begin(), utterance.end());
     if (!decoded) {
+        if (pauseHeard_ && !pauseHeard_(secondsSinceHeard(heardUntil))) return false;
         // The words the decode replaces, as the reader saw them: the
         // context's last decode and the utterance's own.
         const auto replaced = joinedWritten(contextText_, openText_, typography_);
@@ -223,8 +225,12 @@ bool StreamingTranscriber::update(bool isRevision, std::uint64_t heardUntil) {
     transcript_ = inTypography(withCapitalStart(joinedWritten(joinedWritten(finishedText_, contextText_, typography_),
                                                               openText_, typography_)),
                                typography_);
+    return report_(transcript_, isRevision, secondsSinceHeard(heardUntil));
+}
+
+double StreamingTranscriber::secondsSinceHeard(std::uint64_t heardUntil) const {
     const double behindNewest = double(position_ - std::min(position_, heardUntil)) / engineSampleRate;
-    return report_(transcript_, isRevision, behindNewest + (clock_() - positionTakenAt_));
+    return behindNewest + (clock_() - positionTakenAt_);
 }
 
 std::span<const float> StreamingTranscriber::audioBetween(std::uint64_t start, std::uint64_t end) const {

@@ -38,7 +38,9 @@ namespace velmora {
 // The transcript is the finished contexts' words, then the context's, then
 // the open utterance's, joined as one written text (`joinedWritten`). Each
 // report says when the speech behind its words was last heard (`voiceEnd`),
-// so the pause after it is timed from the speech, not from the decode.
+// so the pause after it is timed from the speech, not from the decode; a
+// pause that ends speech says so before the decode of it (`PauseHeard`), as
+// the words of its last moments may come only with that decode.
 //
 // Used on one thread. Every method returns false when the work must stop:
 // the decoder failed (`decoderFailed()`), or `report` said so.
@@ -55,12 +57,16 @@ public:
     // Audio still waiting does not count: a backlog delays the pause rather
     // than hastening it. False: stop.
     using Report = std::function<bool(const std::string& transcript, bool isRevision, double heardSecondsAgo)>;
+    // Called when a pause ends speech that is now decoded, before that
+    // decode: how long ago the speech was last heard, counted as for
+    // `Report`. The decode's words follow in a report. False: stop.
+    using PauseHeard = std::function<bool(double heardSecondsAgo)>;
     // Seconds on a steady clock: how long decodes take.
     using Clock = std::function<double()>;
 
     // The transcript is written in `typography`: its language's.
     StreamingTranscriber(SegmentDecoder& decoder, VoiceDetector& detector, const TranscriberSettings& settings,
-                         Clock clock, Report report, Typography typography = {});
+                         Clock clock, Report report, Typography typography = {}, PauseHeard pauseHeard = {});
 
     // Takes the next 16 kHz samples, best a window at a time; decodes
     // utterances they end.
@@ -114,6 +120,8 @@ private:
     // Ended speech, heard with the closing silence after it.
     std::optional<std::string> decodeEnded(std::vector<float>& audio);
     bool update(bool isRevision, std::uint64_t heardUntil);
+    // How long ago the sample at `heardUntil` was heard.
+    double secondsSinceHeard(std::uint64_t heardUntil) const;
     // The reviser, when ended speech is to be decoded by it now.
     SegmentDecoder* reviserNow() const;
     void dropAudioBefore(std::uint64_t position);
@@ -125,6 +133,7 @@ private:
     const TranscriberSettings& settings_;
     Clock clock_;
     Report report_;
+    PauseHeard pauseHeard_;
     Typography typography_;
 
     std::vector<float> audio_;       // the audio from `audioStart_` on

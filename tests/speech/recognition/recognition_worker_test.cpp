@@ -107,6 +107,34 @@ TEST(RecognitionContext, SaysHowLongAgoTheSpeechWasHeardWhereTheEngineKnows) {
     EXPECT_EQ(calls[2].result->heardSecondsAgo, 0.6);
 }
 
+// A pause told before its decode is the words as shown, as a revision that
+// places the pause: the stabilizer's held-back words stay held back.
+TEST(RecognitionContext, APauseIsTheWordsAsShownPlacingThePause) {
+    auto request = std::make_shared<RecognitionRequest>();
+    request->setShouldReportPartialResults(true);
+    ResultLog log;
+    {
+        WorkerRecognitionTask task(
+            request, log.handler(),
+            [](RecognitionContext& context) {
+                context.reportPause(0.4);  // nothing shown yet: nothing
+                context.reportPartial("hello", false);
+                context.reportPartial("hello world", false);  // "world" not yet agreed on
+                context.reportPause(0.3);
+                context.deliver(RecognitionResult{{"hello world"}, true}, std::nullopt);
+            },
+            PartialStabilizerSettings{.agreementSeconds = 10});
+        EXPECT_TRUE(log.waitForEnd(10s));
+    }
+    const auto calls = log.calls();
+    ASSERT_EQ(calls.size(), 3u);
+    const auto& pause = *calls[1].result;
+    EXPECT_EQ(pause.bestTranscription.formattedString, calls[0].result->bestTranscription.formattedString);
+    EXPECT_TRUE(pause.isRevision);
+    EXPECT_FALSE(pause.hasNewWords);
+    EXPECT_EQ(pause.heardSecondsAgo, 0.3);
+}
+
 // Whatever the engine, a symbol or a sound label reaches no record, and a
 // decode that holds nothing else changes nothing a reader sees.
 TEST(RecognitionContext, PassesOnlyTheSpokenWords) {

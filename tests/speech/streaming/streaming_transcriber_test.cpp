@@ -54,6 +54,7 @@ struct Report {
     bool isRevision;
     double heardSecondsAgo;
     double takenSeconds;  // the audio taken when the report came
+    double clockSeconds;  // and the clock then
 };
 
 class StreamingTranscriberTest : public ::testing::Test {
@@ -70,10 +71,14 @@ protected:
             transcriber_.emplace(decoder, detector, settings, [this] { return clock; },
                                  [this](const std::string& text, bool isRevision, double heardSecondsAgo) {
                                      const double taken = double(detector.given()) / engineSampleRate;
-                                     reports.push_back({text, isRevision, heardSecondsAgo, taken});
+                                     reports.push_back({text, isRevision, heardSecondsAgo, taken, clock});
                                      return true;
                                  },
-                                 typography);
+                                 typography,
+                                 [this](double heardSecondsAgo) {
+                                     pauses.push_back({decoder.lengths.size(), reports.size(), clock - heardSecondsAgo});
+                                     return true;
+                                 });
         }
         return *transcriber_;
     }
@@ -99,6 +104,14 @@ protected:
     ScriptedDetector detector{0.5};
     ScriptedDecoder decoder{clock};
     std::vector<Report> reports;
+    // Each pause heard: how many decodes and reports came before it, and
+    // when its speech was last heard, on the clock.
+    struct Pause {
+        std::size_t decodes;
+        std::size_t reports;
+        double heardAt;
+    };
+    std::vector<Pause> pauses;
 
 private:
     std::optional<StreamingTranscriber> transcriber_;
@@ -164,6 +177,25 @@ TEST_F(StreamingTranscriberTest, ReportsSayHowLongAgoTheirSpeechWasHeard) {
     const auto revision = reports.back();
     EXPECT_TRUE(revision.isRevision);
     EXPECT_NEAR(revision.takenSeconds - revision.heardSecondsAgo, 1.7 - 0.2, 1e-9);
+}
+
+// A pause is told before the decode of the speech it ended, from where
+// that speech was heard: the decode's words, which may hold the last ones
+// spoken, come only later.
+TEST_F(StreamingTranscriberTest, APauseIsToldBeforeTheDecodeOfTheSpeechItEnded) {
+    decoder.decodeSeconds = 0.2;
+    settings.partialDecodeShare = 1;
+    play(0.5, false);
+    play(1.2, true);
+    EXPECT_TRUE(pauses.empty());
+    play(1.0, false);
+    ASSERT_EQ(pauses.size(), 1u);
+    // Told before the last decode, whose revision is the last report.
+    EXPECT_EQ(pauses[0].decodes, decoder.lengths.size() - 1);
+    EXPECT_EQ(pauses[0].reports, reports.size() - 1);
+    const auto revision = reports.back();
+    EXPECT_TRUE(revision.isRevision);
+    EXPECT_NEAR(pauses[0].heardAt, revision.clockSeconds - revision.heardSecondsAgo, 1e-9);
 }
 
 // The detector ends speech at its last voiced sound; a consonant fading after
