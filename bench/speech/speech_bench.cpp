@@ -243,7 +243,10 @@ int run(std::vector<std::string> chosen) {
         return true;
     });
     // As a reviser, the multilingual model decodes as English dictation has it.
-    if (contextEngine == "reviser") whisperSettings.whisper = revisionDecoding();
+    if (contextEngine == "reviser") {
+        whisperSettings.whisper = revisionDecoding();
+        whisperSettings.neural.runtime = revisionRuntime();
+    }
     for (const auto& assignment : whisperAssignments) {
         if (const auto fault = setSetting(whisperSettings.whisper, assignment)) setFaults.push_back(*fault);
     }

@@ -49,6 +49,8 @@ WhisperSettings revisionDecoding() {
     return settings;
 }
 
+RuntimeSettings revisionRuntime() { return {.threads = 2}; }
+
 ReviserLoader whisperReviser(MultilingualModel model, WhisperSettings settings, RuntimeSettings runtime) {
     return [model = std::move(model), settings, runtime]() -> std::unique_ptr<SegmentDecoder> {
         auto opened = openWhisperModel(model.files);

@@ -50,12 +50,15 @@ void recognizeWithWhisperEngine(RecognitionContext& context, const MultilingualM
 // ended speech in a loud room, where the beam writes about a fifth fewer
 // word errors than greedy decoding (bench/speech context, docs/benchmarks.md).
 WhisperSettings revisionDecoding();
+// What the reviser may use: two threads. Its decodes come at pauses and at
+// the stop, where the final waits for them; the partials stay on one.
+RuntimeSettings revisionRuntime();
 
 // The multilingual model as the reviser of another engine in a loud room:
 // loads it for `model.language`, its files opened and checked first; none
 // when they fail or it cannot load.
 ReviserLoader whisperReviser(MultilingualModel model, WhisperSettings settings = revisionDecoding(),
-                             RuntimeSettings runtime = {});
+                             RuntimeSettings runtime = revisionRuntime());
 
 // The recognizer for a locale the multilingual model serves.
 std::unique_ptr<SpeechRecognizer> multilingualRecognizer(MultilingualModel model, MultilingualSettings settings = {});
