@@ -56,6 +56,20 @@ std::vector<Delivered> partialsDelivered(const std::vector<Decode>& decodes) {
     return delivered;
 }
 
+// Runs `body` as an engine would, with the partials asked for, and returns
+// every delivery.
+std::vector<ResultLog::Call> deliveries(const WorkerRecognitionTask::Body& body, double agreementSeconds = 0) {
+    auto request = std::make_shared<RecognitionRequest>();
+    request->setShouldReportPartialResults(true);
+    ResultLog log;
+    {
+        WorkerRecognitionTask task(request, log.handler(), body,
+                                   PartialStabilizerSettings{.agreementSeconds = agreementSeconds});
+        EXPECT_TRUE(log.waitForEnd(10s));
+    }
+    return log.calls();
+}
+
 // Decodes come far more often than the words change: only what a reader sees
 // change crosses to the receiver, which is told whether it is new speech.
 TEST(RecognitionContext, DeliversOnlyChangesAndSaysWhetherTheyBringNewWords) {
@@ -81,24 +95,14 @@ TEST(RecognitionContext, DeliversOnlyChangesAndSaysWhetherTheyBringNewWords) {
 // An engine that knows when its words' speech was heard says so with them;
 // a revision that knows it is delivered even when what a reader sees stays.
 TEST(RecognitionContext, SaysHowLongAgoTheSpeechWasHeardWhereTheEngineKnows) {
-    auto request = std::make_shared<RecognitionRequest>();
-    request->setShouldReportPartialResults(true);
-    ResultLog log;
-    {
-        WorkerRecognitionTask task(
-            request, log.handler(),
-            [](RecognitionContext& context) {
-                context.reportPartial("hello", false, 0.75);
-                context.reportPartial("hello world", false);
-                context.reportPartial("hello world", false, 0.5);  // the same again: nothing
-                context.reportPartial("hello world", true, 0.6);   // ended, where it was heard
-                context.reportPartial("hello world", true);        // ended, and nothing known: nothing
-                context.deliver(RecognitionResult{{"hello world"}, true}, std::nullopt);
-            },
-            PartialStabilizerSettings{.agreementSeconds = 0});
-        EXPECT_TRUE(log.waitForEnd(10s));
-    }
-    const auto calls = log.calls();
+    const auto calls = deliveries([](RecognitionContext& context) {
+        context.reportPartial("hello", false, 0.75);
+        context.reportPartial("hello world", false);
+        context.reportPartial("hello world", false, 0.5);  // the same again: nothing
+        context.reportPartial("hello world", true, 0.6);   // ended, where it was heard
+        context.reportPartial("hello world", true);        // ended, and nothing known: nothing
+        context.deliver(RecognitionResult{{"hello world"}, true}, std::nullopt);
+    });
     ASSERT_EQ(calls.size(), 4u);
     EXPECT_EQ(calls[0].result->heardSecondsAgo, 0.75);
     EXPECT_EQ(calls[1].result->heardSecondsAgo, std::nullopt);
@@ -110,23 +114,15 @@ TEST(RecognitionContext, SaysHowLongAgoTheSpeechWasHeardWhereTheEngineKnows) {
 // A pause told before its decode is the words as shown, as a revision that
 // places the pause: the stabilizer's held-back words stay held back.
 TEST(RecognitionContext, APauseIsTheWordsAsShownPlacingThePause) {
-    auto request = std::make_shared<RecognitionRequest>();
-    request->setShouldReportPartialResults(true);
-    ResultLog log;
-    {
-        WorkerRecognitionTask task(
-            request, log.handler(),
-            [](RecognitionContext& context) {
-                context.reportPause(0.4);  // nothing shown yet: nothing
-                context.reportPartial("hello", false);
-                context.reportPartial("hello world", false);  // "world" not yet agreed on
-                context.reportPause(0.3);
-                context.deliver(RecognitionResult{{"hello world"}, true}, std::nullopt);
-            },
-            PartialStabilizerSettings{.agreementSeconds = 10});
-        EXPECT_TRUE(log.waitForEnd(10s));
-    }
-    const auto calls = log.calls();
+    const auto calls = deliveries(
+        [](RecognitionContext& context) {
+            context.reportPause(0.4);  // nothing shown yet: nothing
+            context.reportPartial("hello", false);
+            context.reportPartial("hello world", false);  // "world" not yet agreed on
+            context.reportPause(0.3);
+            context.deliver(RecognitionResult{{"hello world"}, true}, std::nullopt);
+        },
+        10);
     ASSERT_EQ(calls.size(), 3u);
     const auto& pause = *calls[1].result;
     EXPECT_EQ(pause.bestTranscription.formattedString, calls[0].result->bestTranscription.formattedString);
