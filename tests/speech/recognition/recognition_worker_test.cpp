@@ -29,33 +29,6 @@ struct Delivered {
     }
 };
 
-// Runs `decodes` through a task's context as an engine reports them, then
-// ends with a final result, and returns the partial results delivered.
-std::vector<Delivered> partialsDelivered(const std::vector<Decode>& decodes) {
-    auto request = std::make_shared<RecognitionRequest>();
-    request->setShouldReportPartialResults(true);
-    ResultLog log;
-    {
-        // No agreement time: a word shows once two decodes in a row agree on it.
-        WorkerRecognitionTask task(
-            request, log.handler(),
-            [&decodes](RecognitionContext& context) {
-                for (const auto& decode : decodes) context.reportPartial(decode.text, decode.isRevision);
-                context.deliver(RecognitionResult{{"end"}, true}, std::nullopt);
-            },
-            PartialStabilizerSettings{.agreementSeconds = 0});
-        EXPECT_TRUE(log.waitForEnd(10s));
-    }
-    std::vector<Delivered> delivered;
-    for (const auto& call : log.calls()) {
-        if (call.isPartial()) {
-            delivered.push_back({call.result->bestTranscription.formattedString, call.result->isRevision,
-                                 call.result->hasNewWords});
-        }
-    }
-    return delivered;
-}
-
 // Runs `body` as an engine would, with the partials asked for, and returns
 // every delivery.
 std::vector<ResultLog::Call> deliveries(const WorkerRecognitionTask::Body& body, double agreementSeconds = 0) {
@@ -68,6 +41,24 @@ std::vector<ResultLog::Call> deliveries(const WorkerRecognitionTask::Body& body,
         EXPECT_TRUE(log.waitForEnd(10s));
     }
     return log.calls();
+}
+
+// Runs `decodes` through a task's context as an engine reports them, then
+// ends with a final result, and returns the partial results delivered. No
+// agreement time: a word shows once two decodes in a row agree on it.
+std::vector<Delivered> partialsDelivered(const std::vector<Decode>& decodes) {
+    const auto calls = deliveries([&decodes](RecognitionContext& context) {
+        for (const auto& decode : decodes) context.reportPartial(decode.text, decode.isRevision);
+        context.deliver(RecognitionResult{{"end"}, true}, std::nullopt);
+    });
+    std::vector<Delivered> delivered;
+    for (const auto& call : calls) {
+        if (call.isPartial()) {
+            delivered.push_back({call.result->bestTranscription.formattedString, call.result->isRevision,
+                                 call.result->hasNewWords});
+        }
+    }
+    return delivered;
 }
 
 // Decodes come far more often than the words change: only what a reader sees
@@ -134,28 +125,19 @@ TEST(RecognitionContext, APauseIsTheWordsAsShownPlacingThePause) {
 // Whatever the engine, a symbol or a sound label reaches no record, and a
 // decode that holds nothing else changes nothing a reader sees.
 TEST(RecognitionContext, PassesOnlyTheSpokenWords) {
-    auto request = std::make_shared<RecognitionRequest>();
-    request->setShouldReportPartialResults(true);
-    ResultLog log;
-    {
-        WorkerRecognitionTask task(
-            request, log.handler(),
-            [](RecognitionContext& context) {
-                context.reportPartial("\u266a", false);
-                context.reportPartial("Hello.", false);
-                context.reportPartial("Hello. \u266a", false);
-                context.reportPartial("Hello. [Music]", true);
-                context.reportPartial("(laughs) Hello. World", false);
-                context.finish("Hello. World (applause) \u266a", std::nullopt);
-            },
-            PartialStabilizerSettings{.agreementSeconds = 0});
-        EXPECT_TRUE(log.waitForEnd(10s));
-    }
+    const auto calls = deliveries([](RecognitionContext& context) {
+        context.reportPartial("\u266a", false);
+        context.reportPartial("Hello.", false);
+        context.reportPartial("Hello. \u266a", false);
+        context.reportPartial("Hello. [Music]", true);
+        context.reportPartial("(laughs) Hello. World", false);
+        context.finish("Hello. World (applause) \u266a", std::nullopt);
+    });
     std::vector<std::string> texts;
-    for (const auto& call : log.calls()) texts.push_back(call.result->bestTranscription.formattedString);
+    for (const auto& call : calls) texts.push_back(call.result->bestTranscription.formattedString);
     EXPECT_EQ(texts, (std::vector<std::string>{"Hello.", "Hello. World", "Hello. World"}));
-    ASSERT_FALSE(log.calls().empty());
-    EXPECT_TRUE(log.calls().back().isFinal());
+    ASSERT_FALSE(calls.empty());
+    EXPECT_TRUE(calls.back().isFinal());
 }
 
 TEST(RecognitionContext, DeliversNoPartialsWhenTheRequestWantsNone) {
