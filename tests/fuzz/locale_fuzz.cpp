@@ -22,14 +22,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             values.back().push_back(static_cast<char>(data[i]));
         }
     }
+    // The entries are this target's own (putenv): setenv keeps a copy of
+    // every value it was ever given, which over millions of inputs runs out
+    // of memory.
+    static std::string entries[3];
     const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
     std::string chosen;
     for (std::size_t i = 0; i < 3; ++i) {
+        ::unsetenv(names[i]);
         if (i < values.size()) {
-            ::setenv(names[i], values[i].c_str(), 1);
+            entries[i] = std::string(names[i]) + "=" + values[i];
+            ::putenv(entries[i].data());
             if (chosen.empty()) chosen = values[i];
-        } else {
-            ::unsetenv(names[i]);
         }
     }
     const std::string identifier = velmora::currentLocale().identifier;

@@ -1,7 +1,8 @@
 // Any model definition file, binary or text: the check refuses it or gives
 // facts the engine can work with (base phones sorted and holding the silence
 // phone, one to five states per phone, 16-bit senone ids, transition
-// matrices), and in a binary file every phone has its entry. Debian's and the
+// matrices), in a binary file every phone has its entry, and in a text file
+// every line the engine parses fits its buffer. Debian's and the
 // test data's real files pass.
 #include <cstddef>
 #include <cstdint>
@@ -37,10 +38,15 @@ void checkFile(const std::filesystem::path& path, std::string_view bytes, bool m
                                        : 2 * static_cast<std::uint64_t>(facts.phones);
     if (bytes.size() < least) std::abort();
     if (!binary) {
-        // The engine reads lines into a 1024-byte buffer.
-        for (std::size_t start = 0; start < bytes.size();) {
+        // The engine reads the header and the phone table's lines into a
+        // 1024-byte buffer; what follows the table it does not parse. The
+        // header is at least its version and six counts (a count may repeat).
+        std::int64_t readLines = 0;
+        const std::int64_t headerAndTable = 7 + facts.phones;
+        for (std::size_t start = 0; start < bytes.size() && readLines < headerAndTable;) {
             const auto end = std::min(bytes.find('\n', start), bytes.size());
             if (end - start > 1022) std::abort();
+            if (bytes[start] != '#') ++readLines;
             start = end + 1;
         }
     }
