@@ -76,10 +76,11 @@ struct TranscriberSettings {
     // The room is loud (noise, other people talking) when the quietest
     // twentieth of the dictation's audio lies less than this below its
     // loudest tenth (`RoomLoudness`): then ended speech is decoded by the
-    // reviser, when there is one. Clean speech without a pause lies 24 dB
-    // apart or more; 10 dB of babble under it brings that within 18. 0: never
-    // loud; above 120 (digital silence against full scale): always.
-    double loudRoomSeparationDecibels = 20.0;
+    // reviser, when there is one. Clean speech, even without a pause, lies
+    // 24 dB apart or more; under 20 dB of noise, or in a reverberant room, 21
+    // or more; 10 dB of babble brings it within 17 to 23. 0: never loud;
+    // above 120 (digital silence against full scale): always.
+    double loudRoomSeparationDecibels = 22.0;
 
     static constexpr auto fields() {
         using namespace setting_fields;
