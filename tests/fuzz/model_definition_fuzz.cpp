@@ -2,8 +2,8 @@
 // facts the engine can work with (base phones sorted and holding the silence
 // phone, one to five states per phone, 16-bit senone ids, transition
 // matrices), in a binary file every phone has its entry, and in a text file
-// every line the engine parses fits its buffer. Debian's and the
-// test data's real files pass.
+// every line the engine parses fits its buffer. Debian's and the test data's
+// real files pass.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
