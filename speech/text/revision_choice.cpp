@@ -58,12 +58,35 @@ std::vector<const Token*> matches(const std::vector<Token>& revised, const std::
     return matched;
 }
 
-}  // namespace
+// Words `replaced` has between two words the revision shares with it, where
+// the revision has none: this many or more are a phrase the model passed
+// over, not a word it heard better.
+constexpr std::ptrdiff_t fewestSkippedWords = 4;
 
-std::string revisionThatStands(std::string_view replaced, std::string_view revised) {
+// `revised` with every phrase it skipped put back, as `replaced` wrote it.
+std::string withSkippedPhrases(std::string_view replaced, std::string_view revised) {
     const auto before = tokens(replaced);
     const auto after = tokens(revised);
-    if (marks(after) * 2 >= marks(before)) return std::string(revised);
+    const auto matched = matches(after, before);
+    std::vector<std::string_view> written;
+    bool skipped = false;
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        if (i > 0 && matched[i - 1] && matched[i] && matched[i] - matched[i - 1] > fewestSkippedWords) {
+            for (const Token* word = matched[i - 1] + 1; word != matched[i]; ++word) written.push_back(word->written);
+            skipped = true;
+        }
+        written.push_back(after[i].written);
+    }
+    return skipped ? asWritten(spaced(written)) : std::string(revised);
+}
+
+}  // namespace
+
+std::string revisionThatStands(std::string_view replaced, std::string_view revisedDecode) {
+    const std::string revised = withSkippedPhrases(replaced, revisedDecode);
+    const auto before = tokens(replaced);
+    const auto after = tokens(revised);
+    if (marks(after) * 2 >= marks(before)) return revised;
 
     // A capital that began a sentence in `replaced` stays only where a
     // sentence still ends before it.

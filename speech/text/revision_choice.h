@@ -17,7 +17,11 @@ namespace velmora {
 // can write a sentence without its marks: a revision with fewer than half
 // the marks of `replaced` keeps its words, each word the two share written
 // as `replaced` writes it, with its marks and capitals (a capital that began
-// a sentence there only where one still ends before it).
+// a sentence there only where one still ends before it). And a model can
+// pass over a phrase, most often one that repeats the shape of the phrase
+// before it ("it was the best of times, it was the worst of times"): four or
+// more words of `replaced` between two words the revision shares with it,
+// where the revision has none, come back as `replaced` wrote them.
 // Both are written texts (`asWritten`); so is the text that stands.
 std::string revisionThatStands(std::string_view replaced, std::string_view revised);
 

@@ -41,7 +41,17 @@ INSTANTIATE_TEST_SUITE_P(
         Revision{"MarkedWordsChanged", "Ten of clubs. Four queen of gloves.", "Ten of cloves four queen of cloves",
                  "Ten of cloves four queen of cloves"},
         Revision{"FewerWordsStand", "Ten of clubs. The young dash would have been bossed, but",
-                 "Ten of clubs.", "Ten of clubs."}),
+                 "Ten of clubs.", "Ten of clubs."},
+        Revision{"FewerWordsBeforeStand", "The young dash would have been bossed. Ten of clubs.", "Ten of clubs.",
+                 "Ten of clubs."},
+        Revision{"SkippedPhraseComesBack",
+                 "It was the best of times, it was the worst of times, it was the age of wisdom.",
+                 "It was the best of times. It was the age of wisdom.",
+                 "It was the best of times. It was the worst of times, it was the age of wisdom."},
+        Revision{"ThreeSkippedWordsStayOut", "Ten of clubs, the young dash, four queen of clubs.",
+                 "Ten of clubs, four queen of clubs.", "Ten of clubs, four queen of clubs."},
+        Revision{"SkippedWordsTheRevisionReplacedStayOut", "He was not an old spouse, a man and a wife.",
+                 "He was not an ill-disposed man.", "He was not an ill-disposed man."}),
     caseName);
 
 }  // namespace
