@@ -7,6 +7,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <span>
 
 namespace velmora::bench {
 namespace {
@@ -39,6 +41,19 @@ double levelOf(const std::int16_t* samples) {
     return std::sqrt(sum / frame);
 }
 
+// Writes `samples` to a file of `folder` named after `name` (a prompt's
+// name may hold a folder: "letters/ascii93"); none when it cannot.
+std::optional<std::filesystem::path> writtenRaw(const std::filesystem::path& folder, std::string name,
+                                                std::span<const std::int16_t> samples) {
+    std::replace(name.begin(), name.end(), '/', '-');
+    auto file = folder / (name + ".raw");
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size_bytes()));
+    out.close();
+    if (!out) return std::nullopt;
+    return file;
+}
+
 }  // namespace
 
 std::vector<TrimmedSpeech> trimmedSpeech(const std::vector<testing::Recording>& recordings,
@@ -57,11 +72,9 @@ std::vector<TrimmedSpeech> trimmedSpeech(const std::vector<testing::Recording>& 
         const std::size_t begin = first * frame > margin ? first * frame - margin : 0;
         const std::size_t end = std::min(samples.size(), last * frame + margin);
 
-        const auto file = folder / (recording.name + ".raw");
-        std::ofstream(file, std::ios::binary)
-            .write(reinterpret_cast<const char*>(samples.data() + begin),
-                   static_cast<std::streamsize>((end - begin) * sizeof samples[0]));
-        trimmed.push_back({recording.name, recording.reference, file, double(end - begin) / rate});
+        const auto file = writtenRaw(folder, recording.name, std::span(samples).subspan(begin, end - begin));
+        if (!file) continue;
+        trimmed.push_back({recording.name, recording.reference, *file, double(end - begin) / rate});
     }
     return trimmed;
 }
@@ -88,12 +101,9 @@ std::vector<TrimmedSpeech> inCondition(const std::vector<TrimmedSpeech>& speeche
             const float sample = std::clamp(audio.samples[i], -1.0f, 32767.0f / 32768.0f);
             converted[i] = static_cast<std::int16_t>(std::lround(sample * 32768.0f));
         }
-        auto file = folder / (speech.name + ", " + condition.name + ".raw");
-        std::ofstream(file, std::ios::binary)
-            .write(reinterpret_cast<const char*>(converted.data()),
-                   static_cast<std::streamsize>(converted.size() * sizeof converted[0]));
-        noisy.push_back({speech.name, speech.reference, std::move(file), double(converted.size()) / rate,
-                         leadSeconds});
+        const auto file = writtenRaw(folder, speech.name + ", " + condition.name, converted);
+        if (!file) continue;
+        noisy.push_back({speech.name, speech.reference, *file, double(converted.size()) / rate, leadSeconds});
     }
     return noisy;
 }

@@ -20,15 +20,15 @@ struct TrimmedSpeech {
     double speechStartsAt = 0;  // after the file's start: the room's sound before it
 };
 
-// Writes one file per recording into `folder`; a recording sox cannot read
-// is left out.
+// Writes one file per recording into `folder`; a recording sox cannot read,
+// or whose file cannot be written, is left out.
 std::vector<TrimmedSpeech> trimmedSpeech(const std::vector<testing::Recording>& recordings,
                                          const std::filesystem::path& folder);
 
 // The same speech in `condition` (babble made of `others`, never of the
 // speech's own recording), after `leadSeconds` of the room's sound alone, in
-// files of its own in `folder`; speech sox cannot put in the condition is
-// left out.
+// files of its own in `folder`; speech sox cannot put in the condition, or
+// whose file cannot be written, is left out.
 std::vector<TrimmedSpeech> inCondition(const std::vector<TrimmedSpeech>& speeches,
                                        const testing::RecordingCondition& condition,
                                        const std::vector<testing::Recording>& others, double leadSeconds,
