@@ -71,7 +71,7 @@ std::string withSkippedPhrases(std::string_view replaced, std::string_view revis
     std::vector<std::string_view> written;
     bool skipped = false;
     for (std::size_t i = 0; i < after.size(); ++i) {
-        if (i > 0 && matched[i - 1] && matched[i] && matched[i] - matched[i - 1] > fewestSkippedWords) {
+        if (i > 0 && matched[i - 1] && matched[i] && matched[i] - matched[i - 1] - 1 >= fewestSkippedWords) {
             for (const Token* word = matched[i - 1] + 1; word != matched[i]; ++word) written.push_back(word->written);
             skipped = true;
         }
@@ -82,11 +82,11 @@ std::string withSkippedPhrases(std::string_view replaced, std::string_view revis
 
 }  // namespace
 
-std::string revisionThatStands(std::string_view replaced, std::string_view revisedDecode) {
-    const std::string revised = withSkippedPhrases(replaced, revisedDecode);
+std::string revisionThatStands(std::string_view replaced, std::string_view revised) {
+    const std::string whole = withSkippedPhrases(replaced, revised);
     const auto before = tokens(replaced);
-    const auto after = tokens(revised);
-    if (marks(after) * 2 >= marks(before)) return revised;
+    const auto after = tokens(whole);
+    if (marks(after) * 2 >= marks(before)) return whole;
 
     // A capital that began a sentence in `replaced` stays only where a
     // sentence still ends before it.
