@@ -26,7 +26,7 @@ bool RecognitionContext::reportPartial(std::string_view text, bool isRevision,
     return deliver(RecognitionResult{{shown_}, false, isRevision, hasNewWords, heardSecondsAgo}, std::nullopt);
 }
 
-bool RecognitionContext::reportPause(double heardSecondsAgo) {
+bool RecognitionContext::reportSpeechHeard(double heardSecondsAgo) {
     if (!request().shouldReportPartialResults() || shown_.empty()) return !isCancelled();
     return deliver(RecognitionResult{{shown_}, false, true, false, heardSecondsAgo}, std::nullopt);
 }

@@ -38,12 +38,13 @@ public:
     // knows that is delivered changed or not: it places the pause.
     bool reportPartial(std::string_view text, bool isRevision,
                        std::optional<double> heardSecondsAgo = std::nullopt);
-    // The speech behind the words shown ended `heardSecondsAgo` before, and
-    // the decode that revises them is under way: the words as shown, as a
-    // revision that places the pause, so the pause is timed from the speech
-    // even when the last words come only with that decode. Nothing before
-    // any words are shown.
-    bool reportPause(double heardSecondsAgo);
+    // Speech was last heard `heardSecondsAgo` before, and no decode has shown
+    // its words yet (the speech ended and the decode that revises the words
+    // is under way, or the speaker talks on between decodes): the words as
+    // shown, as a revision that places the pause, so the pause is timed from
+    // the speech even when its words come only with a later decode. Nothing
+    // before any words are shown.
+    bool reportSpeechHeard(double heardSecondsAgo);
 
 private:
     PartialStabilizer stabilizer_;

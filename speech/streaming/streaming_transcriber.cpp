@@ -27,13 +27,13 @@ constexpr double quietAfterEndedVoiceSeconds = 0.06;
 
 StreamingTranscriber::StreamingTranscriber(SegmentDecoder& decoder, VoiceDetector& detector,
                                            const TranscriberSettings& settings, Clock clock, Report report,
-                                           Typography typography, PauseHeard pauseHeard)
+                                           Typography typography, SpeechHeard speechHeard)
     : decoder_(decoder),
       detector_(detector),
       settings_(settings),
       clock_(std::move(clock)),
       report_(std::move(report)),
-      pauseHeard_(std::move(pauseHeard)),
+      tellSpeechHeard_(std::move(speechHeard)),
       typography_(typography) {}
 
 bool StreamingTranscriber::process(std::span<const float> samples) {
@@ -61,6 +61,13 @@ bool StreamingTranscriber::processWindow(std::span<const float> window) {
         openStart_ = std::max({finishedEnd_, audioStart_, position_ > lookback ? position_ - lookback : 0});
         openDecodedUpTo_ = *openStart_;
         nextPartialAt_ = position_;
+        nextSpeechHeardAt_ = position_;
+    }
+    if (openStart_ && position_ >= nextSpeechHeardAt_ && tellSpeechHeard_) {
+        nextSpeechHeardAt_ = position_ + samples(speechHeardSeconds);
+        const auto audio = audioBetween(*openStart_, position_);
+        const auto heardUntil = *openStart_ + voiceEnd(audio, quietAfterVoiceSeconds).value_or(audio.size());
+        if (!tellSpeechHeard_(secondsSinceHeard(heardUntil))) return false;
     }
     if (openStart_ && position_ - *openStart_ > samples(settings_.longestUtteranceSeconds)) {
         return cutLongUtterance();
@@ -161,7 +168,7 @@ bool StreamingTranscriber::addToContext(std::uint64_t start, std::uint64_t end, 
     if (decoded && !contextAudio_.empty()) decoded.reset();
     contextAudio_.insert(contextAudio_.end(), utterance.begin(), utterance.end());
     if (!decoded) {
-        if (pauseHeard_ && !pauseHeard_(secondsSinceHeard(heardUntil))) return false;
+        if (tellSpeechHeard_ && !tellSpeechHeard_(secondsSinceHeard(heardUntil))) return false;
         // The words the decode replaces, as the reader saw them: the
         // context's last decode and the utterance's own.
         const auto replaced = joinedWritten(contextText_, openText_, typography_);

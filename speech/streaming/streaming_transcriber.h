@@ -38,9 +38,14 @@ namespace velmora {
 // The transcript is the finished contexts' words, then the context's, then
 // the open utterance's, joined as one written text (`joinedWritten`). Each
 // report says when the speech behind its words was last heard (`voiceEnd`),
-// so the pause after it is timed from the speech, not from the decode; a
-// pause that ends speech says so before the decode of it (`PauseHeard`), as
-// the words of its last moments may come only with that decode.
+// so the pause after it is timed from the speech, not from the decode.
+// Where no decode has shown the speech yet, `SpeechHeard` says when it was
+// heard: a pause that ends speech says so before the decode of it, as the
+// words of its last moments may come only with that decode; and an open
+// utterance says so every half second of its audio, so a pause is never
+// timed from a decode made long ago while the speaker talks on (decodes of
+// a long utterance, or of the context, grow slower than the pause a host
+// waits for).
 //
 // Used on one thread. Every method returns false when the work must stop:
 // the decoder failed (`decoderFailed()`), or `report` said so.
@@ -57,16 +62,18 @@ public:
     // Audio still waiting does not count: a backlog delays the pause rather
     // than hastening it. False: stop.
     using Report = std::function<bool(const std::string& transcript, bool isRevision, double heardSecondsAgo)>;
-    // Called when a pause ends speech that is now decoded, before that
-    // decode: how long ago the speech was last heard, counted as for
-    // `Report`. The decode's words follow in a report. False: stop.
-    using PauseHeard = std::function<bool(double heardSecondsAgo)>;
+    // How long ago speech was last heard, counted as for `Report`, where no
+    // decode has shown its words yet: called when a pause ends speech, before
+    // the decode of it (whose words follow in a report), and while an
+    // utterance is open, every `speechHeardSeconds` of its audio. False: stop.
+    using SpeechHeard = std::function<bool(double heardSecondsAgo)>;
+    static constexpr double speechHeardSeconds = 0.5;
     // Seconds on a steady clock: how long decodes take.
     using Clock = std::function<double()>;
 
     // The transcript is written in `typography`: its language's.
     StreamingTranscriber(SegmentDecoder& decoder, VoiceDetector& detector, const TranscriberSettings& settings,
-                         Clock clock, Report report, Typography typography = {}, PauseHeard pauseHeard = {});
+                         Clock clock, Report report, Typography typography = {}, SpeechHeard speechHeard = {});
 
     // Takes the next 16 kHz samples, best a window at a time; decodes
     // utterances they end.
@@ -133,7 +140,7 @@ private:
     const TranscriberSettings& settings_;
     Clock clock_;
     Report report_;
-    PauseHeard pauseHeard_;
+    SpeechHeard tellSpeechHeard_;
     Typography typography_;
 
     std::vector<float> audio_;       // the audio from `audioStart_` on
@@ -147,6 +154,7 @@ private:
     std::string openText_;
     std::uint64_t openDecodedUpTo_ = 0;
     std::uint64_t nextPartialAt_ = 0;
+    std::uint64_t nextSpeechHeardAt_ = 0;  // when the open utterance next says it is heard
 
     std::vector<float> contextAudio_;  // the ended utterances the context holds, spliced
     std::string contextText_;          // the words of its last decode

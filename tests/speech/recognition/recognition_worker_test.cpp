@@ -107,10 +107,10 @@ TEST(RecognitionContext, SaysHowLongAgoTheSpeechWasHeardWhereTheEngineKnows) {
 TEST(RecognitionContext, APauseIsTheWordsAsShownPlacingThePause) {
     const auto calls = deliveries(
         [](RecognitionContext& context) {
-            context.reportPause(0.4);  // nothing shown yet: nothing
+            context.reportSpeechHeard(0.4);  // nothing shown yet: nothing
             context.reportPartial("hello", false);
             context.reportPartial("hello world", false);  // "world" not yet agreed on
-            context.reportPause(0.3);
+            context.reportSpeechHeard(0.3);
             context.deliver(RecognitionResult{{"hello world"}, true}, std::nullopt);
         },
         10);

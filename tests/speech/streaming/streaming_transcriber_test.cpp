@@ -76,7 +76,9 @@ protected:
                                  },
                                  typography,
                                  [this](double heardSecondsAgo) {
-                                     pauses.push_back({decoder.lengths.size(), reports.size(), clock - heardSecondsAgo});
+                                     const Pause told{decoder.lengths.size(), reports.size(), clock - heardSecondsAgo,
+                                                      clock};
+                                     (detector.hearsSpeech() ? speechGoingOn : pauses).push_back(told);
                                      return true;
                                  });
         }
@@ -104,14 +106,17 @@ protected:
     ScriptedDetector detector{0.5};
     ScriptedDecoder decoder{clock};
     std::vector<Report> reports;
-    // Each pause heard: how many decodes and reports came before it, and
-    // when its speech was last heard, on the clock.
+    // Each pause heard: how many decodes and reports came before it, when
+    // its speech was last heard and when it was told, on the clock.
     struct Pause {
         std::size_t decodes;
         std::size_t reports;
         double heardAt;
+        double toldAt;
     };
     std::vector<Pause> pauses;
+    // The same, told while the detector still heard speech.
+    std::vector<Pause> speechGoingOn;
 
 private:
     std::optional<StreamingTranscriber> transcriber_;
@@ -196,6 +201,29 @@ TEST_F(StreamingTranscriberTest, APauseIsToldBeforeTheDecodeOfTheSpeechItEnded) 
     const auto revision = reports.back();
     EXPECT_TRUE(revision.isRevision);
     EXPECT_NEAR(pauses[0].heardAt, revision.clockSeconds - revision.heardSecondsAgo, 1e-9);
+}
+
+// Decodes of a long utterance can come seconds apart; between them the
+// utterance says every half second that it is heard, so a pause is never
+// timed from the last decode while the speaker talks on.
+TEST_F(StreamingTranscriberTest, SpeechGoingOnIsToldBetweenSlowDecodes) {
+    settings.partialDecodeShare = 0.4;
+    decoder.decodeSeconds = 0.8;  // decodes 2.8 s apart on the clock
+    play(0.5, false);
+    play(6.0, true);
+    ASSERT_EQ(decoder.lengths.size(), 3u);
+    ASSERT_FALSE(speechGoingOn.empty());
+    // Told from the speech's first moment on, at most half a second of audio
+    // and a decode apart, each from the newest speech taken.
+    EXPECT_LT(speechGoingOn.front().toldAt, 0.5 + 0.1 + decoder.decodeSeconds + 1e-9);
+    EXPECT_GT(speechGoingOn.back().toldAt, 6.5 - 0.5 - 1e-9);
+    for (std::size_t i = 1; i < speechGoingOn.size(); ++i) {
+        EXPECT_LE(speechGoingOn[i].toldAt - speechGoingOn[i - 1].toldAt, 0.5 + decoder.decodeSeconds + 1e-9);
+    }
+    for (const auto& told : speechGoingOn) EXPECT_NEAR(told.heardAt, told.toldAt, 1e-9);
+    // The pause is told once, when the detector hears it.
+    play(1.0, false);
+    EXPECT_EQ(pauses.size(), 1u);
 }
 
 // The detector ends speech at its last voiced sound; a consonant fading after
