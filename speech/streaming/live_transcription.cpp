@@ -48,7 +48,9 @@ void transcribeLive(RecognitionContext& context, SegmentDecoder& decoder, const 
                                          return context.reportPartial(text, isRevision, heardSecondsAgo);
                                      },
                                      typography,
-                                     [&](double heardSecondsAgo) { return context.reportSpeechHeard(heardSecondsAgo); });
+                                     [&](double heardSecondsAgo) {
+                                         return context.reportSpeechHeard(heardSecondsAgo);
+                                     });
     ConvertedAudio<float> audio(context, StreamingTranscriber::windowSamples);
     if (!transcribe(context, audio, transcriber, reviser, settings.transcriber)) return;
     context.finish(transcriber.transcript(), audio.captureFailure());
