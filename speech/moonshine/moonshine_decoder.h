@@ -36,6 +36,8 @@ public:
     static Loaded<MoonshineDecoder> load(const OpenedNeuralModel& model, const RuntimeSettings& runtime);
 
     std::optional<std::string> decode(std::span<const float> samples) override;
+    // Moonshine is never the reviser: it does not say.
+    std::vector<HeardWord> lastHeardWords() const override { return {}; }
 
     // What the last decode's tokens said of it.
     const TokenEvidence& lastEvidence() const { return evidence_; }

@@ -30,4 +30,9 @@ std::optional<std::string> ReviserLoading::decode(std::span<const float> samples
     return reviser_ ? reviser_->decode(samples) : decoder_.decode(samples);
 }
 
+std::vector<HeardWord> ReviserLoading::lastHeardWords() const {
+    assert(std::this_thread::get_id() == thread_);
+    return reviser_ ? reviser_->lastHeardWords() : decoder_.lastHeardWords();
+}
+
 }  // namespace velmora

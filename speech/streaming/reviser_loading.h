@@ -32,6 +32,7 @@ public:
 
     // With the reviser, once it is loaded.
     std::optional<std::string> decode(std::span<const float> samples) override;
+    std::vector<HeardWord> lastHeardWords() const override;
 
 private:
     ReviserLoader load_;

@@ -174,7 +174,7 @@ bool StreamingTranscriber::addToContext(std::uint64_t start, std::uint64_t end, 
         const auto replaced = joinedWritten(contextText_, openText_, typography_);
         const auto revised = decodeEnded(contextAudio_);
         if (!revised) return false;
-        decoded = revisionThatStands(replaced, *revised);
+        decoded = revisionThatStands(replaced, revised->text, revised->heard);
     }
     contextText_ = std::move(*decoded);
     finishedEnd_ = std::max(finishedEnd_, end);
@@ -196,13 +196,14 @@ std::optional<StreamingTranscriber::Decoded> StreamingTranscriber::decode(Segmen
     const double speechSeconds = double(audio.size() - silence) / engineSampleRate;
     const auto spoken = onlySpokenWords(*text);
     const auto trimmed = withoutLoops(spoken, speechSeconds, settings_.mostWordsPerSecond);
-    return Decoded{asWritten(trimmed), writtenWords(spoken).size() - writtenWords(trimmed).size()};
+    return Decoded{asWritten(trimmed), writtenWords(spoken).size() - writtenWords(trimmed).size(),
+                   decoder.lastHeardWords()};
 }
 
 // The silence is added to `audio` for the decode and taken off again. A model
 // can fall into a loop over the silence where it would not without it: then
 // the decode without it is made too, and the one that looped less stands.
-std::optional<std::string> StreamingTranscriber::decodeEnded(std::vector<float>& audio) {
+std::optional<StreamingTranscriber::Decoded> StreamingTranscriber::decodeEnded(std::vector<float>& audio) {
     const auto speech = audio.size();
     const auto silence = samples(settings_.closingSilenceSeconds);
     auto* reviser = reviserNow();
@@ -211,10 +212,16 @@ std::optional<std::string> StreamingTranscriber::decodeEnded(std::vector<float>&
     auto closed = decode(decoder, audio, silence);
     audio.resize(speech);
     if (!closed) return std::nullopt;
-    if (closed->loopWords == 0 || silence == 0) return closed->text;
-    auto open = decode(decoder, audio);
-    if (!open) return std::nullopt;
-    return open->loopWords < closed->loopWords ? open->text : closed->text;
+    if (closed->loopWords > 0 && silence > 0) {
+        auto open = decode(decoder, audio);
+        if (!open) return std::nullopt;
+        if (open->loopWords < closed->loopWords) closed = std::move(open);
+    }
+    // Only a reviser's doubts weigh against the decoder's words: it hears in
+    // a loud room, where a word the decoder did not write is most often a
+    // talker's nearby.
+    if (!reviser) closed->heard.clear();
+    return closed;
 }
 
 std::optional<double> StreamingTranscriber::roomSeparationDecibels() const {

@@ -116,16 +116,17 @@ private:
     // unless `decoded` already holds its words.
     bool addToContext(std::uint64_t start, std::uint64_t end, std::uint64_t heardUntil,
                       std::optional<std::string> decoded = std::nullopt);
-    // A decode's text, and how many of the words the model wrote were a loop
-    // the trim left out.
+    // A decode's text, how many of the words the model wrote were a loop
+    // the trim left out, and the words as the model wrote them.
     struct Decoded {
         std::string text;
         std::size_t loopWords = 0;
+        std::vector<HeardWord> heard;
     };
     // `audio` ends in `silence` samples of closing silence, not speech.
     std::optional<Decoded> decode(SegmentDecoder& decoder, std::span<const float> audio, std::size_t silence = 0);
     // Ended speech, heard with the closing silence after it.
-    std::optional<std::string> decodeEnded(std::vector<float>& audio);
+    std::optional<Decoded> decodeEnded(std::vector<float>& audio);
     bool update(bool isRevision, std::uint64_t heardUntil);
     // How long ago the sample at `heardUntil` was heard.
     double secondsSinceHeard(std::uint64_t heardUntil) const;

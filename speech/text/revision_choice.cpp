@@ -1,6 +1,7 @@
 #include "speech/text/revision_choice.h"
 
 #include <algorithm>
+#include <span>
 #include <vector>
 
 #include "speech/text/transcript_words.h"
@@ -63,9 +64,8 @@ std::vector<const Token*> matches(const std::vector<Token>& revised, const std::
 // over, not a word it heard better.
 constexpr std::ptrdiff_t fewestSkippedWords = 4;
 
-// `revised` with every phrase it skipped put back, as `replaced` wrote it.
-std::string withSkippedPhrases(std::string_view replaced, std::string_view revised) {
-    const auto before = tokens(replaced);
+// `revised` with every phrase it skipped put back, as `before` wrote it.
+std::string withSkippedPhrases(const std::vector<Token>& before, std::string_view revised) {
     const auto after = tokens(revised);
     const auto matched = matches(after, before);
     std::vector<std::string_view> written;
@@ -80,11 +80,56 @@ std::string withSkippedPhrases(std::string_view replaced, std::string_view revis
     return skipped ? asWritten(spaced(written)) : std::string(revised);
 }
 
+// Whether each of `after` is a word the model was unsure of in `heard`.
+std::vector<bool> doubtsOf(const std::vector<Token>& after, std::span<const HeardWord> heard) {
+    std::vector<Token> words;
+    std::vector<bool> doubtful;
+    for (const auto& word : heard) {
+        for (auto& token : tokens(word.written)) {
+            words.push_back(std::move(token));
+            doubtful.push_back(word.doubtful);
+        }
+    }
+    const auto matched = matches(after, words);
+    std::vector<bool> doubts(after.size(), false);
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        doubts[i] = matched[i] && doubtful[static_cast<std::size_t>(matched[i] - words.data())];
+    }
+    return doubts;
+}
+
+// `text` without the words the model doubted at its end, after the last
+// word it shares with `before`, where `before` has none: in a loud room,
+// words past the end of what the reader saw are most often a talker's
+// nearby, who goes on after the speaker stops. A doubted word before a word
+// the model was sure of stands, and so do doubted words at the start: a
+// partial can miss the speaker's first word as it begins.
+std::string withoutDoubtedEnd(const std::vector<Token>& before, std::string_view text,
+                              std::span<const HeardWord> heard) {
+    const auto after = tokens(text);
+    const auto doubts = doubtsOf(after, heard);
+    const auto matched = matches(after, before);
+    const auto last = std::find_if(matched.rbegin(), matched.rend(), [](const Token* word) { return word; });
+    const bool shares = last != matched.rend();
+    // Whether `before` has words after the last shared one.
+    if (shares ? *last != &before.back() : !before.empty()) return std::string(text);
+    const auto sharedTo = shares ? static_cast<std::size_t>(matched.rend() - last) : 0;
+    auto to = after.size();
+    while (to > sharedTo && doubts[to - 1]) --to;
+    if (to == after.size()) return std::string(text);
+    std::vector<std::string_view> written;
+    for (std::size_t i = 0; i < to; ++i) written.push_back(after[i].written);
+    // Where the text ended a sentence, so does what is kept.
+    const auto kept = asWritten(spaced(written));
+    return endsSentence(after.back().written) ? withSentenceEnd(kept) : kept;
+}
+
 }  // namespace
 
-std::string revisionThatStands(std::string_view replaced, std::string_view revised) {
-    const std::string whole = withSkippedPhrases(replaced, revised);
+std::string revisionThatStands(std::string_view replaced, std::string_view revised,
+                               std::span<const HeardWord> heard) {
     const auto before = tokens(replaced);
+    const std::string whole = withoutDoubtedEnd(before, withSkippedPhrases(before, revised), heard);
     const auto after = tokens(whole);
     if (marks(after) * 2 >= marks(before)) return whole;
 

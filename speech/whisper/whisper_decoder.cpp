@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cctype>
 #include <cmath>
 
 #include "speech/recognition/engine_audio.h"
@@ -22,6 +23,24 @@ constexpr std::int64_t headSize = 64;
 constexpr std::size_t framesPerSecond = 100;
 
 std::optional<std::string> contentsOf(const OpenedModelFile& file) { return file.contents(); }
+
+std::string withoutOuterSpaces(const std::string& text) {
+    const auto first = text.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// A token of ASCII marks alone (".", ",", " -") says nothing of how well
+// the model heard a word's sounds.
+bool onlyMarks(std::string_view bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](char byte) {
+        return static_cast<unsigned char>(byte) < 0x80 && !std::isalnum(static_cast<unsigned char>(byte));
+    });
+}
+
+const std::string& bytesOf(const std::vector<std::string>& bytes, std::int32_t id) {
+    static const std::string none;
+    return static_cast<std::size_t>(id) < bytes.size() ? bytes[static_cast<std::size_t>(id)] : none;
+}
 
 // Whether the decoder's cross-attention takes a cache of one row for a batch
 // of any number (set-up edits the exported graph so, and says so in its
@@ -106,6 +125,7 @@ WhisperDecoder::WhisperDecoder(std::unique_ptr<OnnxSession> encoder, std::unique
 std::optional<std::string> WhisperDecoder::decode(std::span<const float> samples) {
     evidence_ = {};
     words_.clear();
+    heard_.clear();
     const double seconds = static_cast<double>(samples.size()) / engineSampleRate;
     std::vector<float> audio(static_cast<std::size_t>(settings_.openingSilenceSeconds * engineSampleRate), 0.0f);
     audio.insert(audio.end(), samples.begin(), samples.end());
@@ -126,19 +146,39 @@ std::optional<std::string> WhisperDecoder::decode(std::span<const float> samples
     if (!generated) return std::nullopt;
 
     std::string bytes;
-    for (const auto id : *generated) {
-        if (static_cast<std::size_t>(id) < tokens_.bytes.size()) bytes += tokens_.bytes[static_cast<std::size_t>(id)];
-    }
-    std::string text = utf8TextOf(bytes);
-    const auto first = text.find_first_not_of(' ');
-    text = first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') - first + 1);
+    for (const auto id : generated->ids) bytes += bytesOf(tokens_.bytes, id);
+    const std::string text = withoutOuterSpaces(utf8TextOf(bytes));
     words_ = text;
     evidence_.compressionRatio = compressionRatioOf(text);
     evidence_.soundLabel = isSoundLabel(text);
-    return wordsStand(evidence_, settings_) ? text : std::string();
+    if (!wordsStand(evidence_, settings_)) return std::string();
+    heard_ = heardWords(*generated);
+    return text;
 }
 
-std::optional<std::vector<std::int32_t>> WhisperDecoder::generate(OrtValue* hidden, std::size_t cap) {
+std::vector<HeardWord> WhisperDecoder::heardWords(const Generated& generated) const {
+    std::vector<HeardWord> heard;
+    std::string bytes;
+    bool doubtful = false;
+    const auto endWord = [&] {
+        auto written = withoutOuterSpaces(utf8TextOf(bytes));
+        if (!written.empty()) heard.push_back({std::move(written), doubtful});
+        bytes.clear();
+        doubtful = false;
+    };
+    for (std::size_t i = 0; i < generated.ids.size(); ++i) {
+        const auto& piece = bytesOf(tokens_.bytes, generated.ids[i]);
+        if (piece.empty()) continue;
+        if (piece.front() == ' ') endWord();
+        bytes += piece;
+        doubtful = doubtful ||
+                   (!onlyMarks(piece) && generated.logProbabilities[i] < settings_.doubtfulWordLogProbability);
+    }
+    endWord();
+    return heard;
+}
+
+std::optional<WhisperDecoder::Generated> WhisperDecoder::generate(OrtValue* hidden, std::size_t cap) {
     const auto names = mergedDecoderNames(*decoder_, layers_);
     const std::array<std::int64_t, 4> emptyShape{1, heads, 0, headSize};
     std::span<float> nothing;
@@ -243,6 +283,7 @@ std::optional<std::vector<std::int32_t>> WhisperDecoder::generate(OrtValue* hidd
         std::vector<std::int32_t> written;
         double logProbability = 0.0;  // of its tokens, the end of text included once written
         bool ended = false;
+        std::vector<double> logProbabilities;  // of each written token
         std::size_t row = 0;  // its row in the batch that last ran: the cache it grew from
         double mean() const { return logProbability / static_cast<double>(written.size() + (ended ? 1 : 0)); }
     };
@@ -261,11 +302,13 @@ std::optional<std::vector<std::int32_t>> WhisperDecoder::generate(OrtValue* hidd
                 likeliestTokens(rowLogits, first ? tokens_.suppressedFirst : tokens_.suppressed, beam + 1);
             if (choices.empty()) return std::nullopt;
             for (const auto& choice : choices) {
-                Hypothesis extended{live[row].written, live[row].logProbability + choice.logProbability, false, row};
+                Hypothesis extended{live[row].written, live[row].logProbability + choice.logProbability, false,
+                                    live[row].logProbabilities, row};
                 if (choice.id == tokens_.endOfText) {
                     extended.ended = true;
                 } else {
                     extended.written.push_back(choice.id);
+                    extended.logProbabilities.push_back(choice.logProbability);
                 }
                 next.push_back(std::move(extended));
             }
@@ -302,7 +345,7 @@ std::optional<std::vector<std::int32_t>> WhisperDecoder::generate(OrtValue* hidd
     });
     if (best == done.end()) return std::nullopt;
     evidence_.meanLogProbability = best->mean();
-    return best->written;
+    return Generated{std::move(best->written), std::move(best->logProbabilities)};
 }
 
 }  // namespace velmora

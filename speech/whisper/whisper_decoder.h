@@ -37,6 +37,7 @@ public:
                                        const WhisperSettings& settings, const RuntimeSettings& runtime);
 
     std::optional<std::string> decode(std::span<const float> samples) override;
+    std::vector<HeardWord> lastHeardWords() const override { return heard_; }
 
     // What the last decode said of its words, whether they stood or not.
     const DecodeEvidence& lastEvidence() const { return evidence_; }
@@ -54,8 +55,14 @@ private:
     };
     WhisperDecoder(std::unique_ptr<OnnxSession> encoder, std::unique_ptr<OnnxSession> decoder, Tokens tokens,
                    const WhisperSettings& settings);
+    struct Generated {
+        std::vector<std::int32_t> ids;
+        std::vector<double> logProbabilities;  // of each
+    };
     // The decoder's tokens, none when the decoder failed.
-    std::optional<std::vector<std::int32_t>> generate(OrtValue* hidden, std::size_t cap);
+    std::optional<Generated> generate(OrtValue* hidden, std::size_t cap);
+    // The words of the tokens, each doubtful by the settings' bound.
+    std::vector<HeardWord> heardWords(const Generated& generated) const;
 
     std::unique_ptr<OnnxSession> encoder_;
     std::unique_ptr<OnnxSession> decoder_;
@@ -65,6 +72,7 @@ private:
     std::size_t layers_ = 0;
     DecodeEvidence evidence_;
     std::string words_;
+    std::vector<HeardWord> heard_;
 };
 
 }  // namespace velmora

@@ -35,6 +35,7 @@ public:
     OwnedWhisperDecoder(OpenedWhisperModel model, std::unique_ptr<WhisperDecoder> decoder)
         : model_(std::move(model)), decoder_(std::move(decoder)) {}
     std::optional<std::string> decode(std::span<const float> samples) override { return decoder_->decode(samples); }
+    std::vector<HeardWord> lastHeardWords() const override { return decoder_->lastHeardWords(); }
 
 private:
     OpenedWhisperModel model_;

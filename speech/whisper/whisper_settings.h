@@ -37,6 +37,10 @@ struct WhisperSettings {
     double doubtfulNoSpeech = 0.4;
     double lowestMeanLogProbability = -1.0;
     double highestCompressionRatio = 2.4;
+    // A word is doubtful where one of its tokens, other than marks alone,
+    // was less likely than this (natural log): as a reviser, its doubted
+    // words past the end of the partials are left out (revisionThatStands).
+    double doubtfulWordLogProbability = -1.5;
 
     static constexpr auto fields() {
         using namespace setting_fields;
@@ -52,6 +56,7 @@ struct WhisperSettings {
             field("noSpeechCeiling", &S::noSpeechCeiling, LongerThan<S, double>{&S::doubtfulNoSpeech}),
             field("lowestMeanLogProbability", &S::lowestMeanLogProbability, atLeast(-1e9).atMost(0)),
             field("highestCompressionRatio", &S::highestCompressionRatio, atLeast(1)),
+            field("doubtfulWordLogProbability", &S::doubtfulWordLogProbability, atLeast(-1e9).atMost(0)),
         };
     }
     std::optional<std::string> validate() const;

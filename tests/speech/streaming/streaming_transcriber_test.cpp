@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 #include "speech/recognition/engine_audio.h"
@@ -35,18 +36,30 @@ public:
         const auto text = "w" + std::to_string(speech * 10 / engineSampleRate);
         const auto tail = samples.last(std::min(samples.size(), std::size_t(at(0.4))));
         const bool silentTail = std::all_of(tail.begin(), tail.end(), [](float sample) { return sample < 0.5f; });
-        if (!silentTail) return text + partialSuffix;
-        return loopsOnTrailingSilence ? text + " w w w w w w" : text;
+        if (!silentTail) return last(text + partialSuffix);
+        return last(loopsOnTrailingSilence ? text + " w w w w w w" : text + doubtedTail);
+    }
+    std::vector<HeardWord> lastHeardWords() const override {
+        std::vector<HeardWord> heard;
+        std::istringstream words(last_);
+        for (std::string word; words >> word;) heard.push_back({word, " " + word == doubtedTail});
+        return heard;
     }
 
     double decodeSeconds = 0.01;
     bool fails = false;
     bool loopsOnTrailingSilence = false;
     std::string partialSuffix;
+    std::string doubtedTail;  // written after ended speech, a word the model doubts
     std::vector<std::size_t> lengths;  // of every decode, in samples
 
 private:
+    std::string last(std::string text) {
+        last_ = text;
+        return text;
+    }
     double& clock_;
+    std::string last_;
 };
 
 struct Report {
@@ -388,6 +401,31 @@ TEST_F(StreamingTranscriberTest, InALoudRoomAReviserHearsTheStopsUtteranceEvenWh
     ASSERT_TRUE(transcriber().finish());
     EXPECT_EQ(reviser.lengths.size(), 1u);
     EXPECT_EQ(transcriber().transcript(), "W11.");
+}
+
+// A word the reviser doubts past the end of the partials' words is most
+// often a talker's nearby: it is left out. The decoder's own doubts are not
+// weighed against its partials.
+TEST_F(StreamingTranscriberTest, AWordTheReviserDoubtsPastThePartialsIsLeftOut) {
+    settings.loudRoomSeparationDecibels = 200;
+    ScriptedDecoder reviser{clock};
+    reviser.doubtedTail = " joined";
+    transcriber().reviseEndedSpeechWith(&reviser);
+    play(0.5, false);
+    play(1.5, true);
+    play(1.0, false);
+    ASSERT_TRUE(transcriber().finish());
+    ASSERT_EQ(reviser.lengths.size(), 1u);
+    EXPECT_EQ(transcriber().transcript(), "W15.");
+}
+
+TEST_F(StreamingTranscriberTest, TheDecodersOwnDoubtsLeaveItsWordsAsTheyAre) {
+    decoder.doubtedTail = " joined";
+    play(0.5, false);
+    play(1.5, true);
+    play(1.0, false);
+    ASSERT_TRUE(transcriber().finish());
+    EXPECT_EQ(transcriber().transcript(), "W15 joined.");
 }
 
 TEST_F(StreamingTranscriberTest, InAQuietRoomAReviserHearsNothing) {

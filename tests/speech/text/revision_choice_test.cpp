@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "tests/support/named_case.h"
 
 namespace velmora::testing {
@@ -52,6 +56,42 @@ INSTANTIATE_TEST_SUITE_P(
                  "Ten of clubs, four queen of clubs.", "Ten of clubs, four queen of clubs."},
         Revision{"SkippedWordsTheRevisionReplacedStayOut", "He was not an old spouse, a man and a wife.",
                  "He was not an ill-disposed man.", "He was not an ill-disposed man."}),
+    caseName);
+
+// The same with the words the model doubted: in `revised`, each is marked
+// with a leading '~'.
+class DoubtedRevision : public ::testing::TestWithParam<Revision> {};
+
+TEST_P(DoubtedRevision, LeavesOutOnlyTheDoubtedWordsPastTheEndOfTheTextItReplaces) {
+    std::vector<HeardWord> heard;
+    std::string revised;
+    std::istringstream words(GetParam().revised);
+    for (std::string word; words >> word;) {
+        const bool doubtful = word.front() == '~';
+        if (doubtful) word.erase(0, 1);
+        revised += (revised.empty() ? "" : " ") + word;
+        heard.push_back({word, doubtful});
+    }
+    EXPECT_EQ(revisionThatStands(GetParam().replaced, revised, heard), GetParam().stands);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DoubtedRevision,
+    ::testing::Values(
+        Revision{"DoubtedWordAfterTheLastSharedOneGoes", "Ten of clubs.", "Ten of clubs ~joined.", "Ten of clubs."},
+        Revision{"DoubtedRunAfterTheLastSharedWordGoes", "Ten of clubs.", "Ten of clubs ~well, ~yes ~and ~joined?",
+                 "Ten of clubs."},
+        Revision{"DoubtedWordsAtTheEndOfAnUnreadTextGo", "", "~Joined the ~club, then ~so.", "Joined the club, then."},
+        Revision{"DoubtedWordsAtTheStartStay", "Tried, ever failed.", "~Ever tried, ever failed.",
+                 "Ever tried, ever failed."},
+        Revision{"SureWordAfterTheLastSharedOneStays", "Ten of clubs.", "Ten of clubs, four.", "Ten of clubs, four."},
+        Revision{"DoubtedWordBeforeASureOneStays", "Ten of clubs.", "Ten of clubs, ~four queen.",
+                 "Ten of clubs, four queen."},
+        Revision{"DoubtedWordBetweenSharedOnesStays", "We had nothing before us were all going.",
+                 "We had nothing before us ~We were all going.", "We had nothing before us We were all going."},
+        Revision{"DoubtedWordWhereTheReaderHadAnotherStays", "Seven of clubs.", "Seven of ~clothes.",
+                 "Seven of clothes."},
+        Revision{"DoubtedWordsBesideAReaderSharingNothingStay", "Gloves.", "~Clubs.", "Clubs."}),
     caseName);
 
 }  // namespace

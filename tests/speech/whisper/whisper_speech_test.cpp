@@ -5,6 +5,8 @@
 #include <map>
 
 #include "tests/speech/support/microphone_audio.h"
+#include "tests/speech/support/recording_conditions.h"
+#include "tests/speech/support/recordings.h"
 #include "tests/speech/support/synthesized_sound.h"
 #include "tests/speech/support/word_error_rate.h"
 #include "tests/speech/whisper/asterisk_prompts.h"
@@ -80,6 +82,39 @@ INSTANTIATE_TEST_SUITE_P(WhisperSpeech, PromptsInALanguage,
                                            LanguageGate{"Italian", "it", 0.158, 0.17}),
                          caseName);
 
+// Each heard word as the text writes it; on clean read speech the model
+// doubts none, and in babble it doubts some.
+TEST(WhisperSpeech, HeardWordsSpellTheTextAndAreDoubtedOnlyInNoise) {
+    if (sanitizerBuild) GTEST_SKIP() << "dozens of decodes: too slow under a sanitizer";
+    WhisperDecoding decoding("en");
+    ASSERT_TRUE(decoding.loaded());
+    const auto recordings = transcribedRecordings();
+    ASSERT_FALSE(recordings.empty());
+    const auto babble = recordingCondition("babble 5 dB");
+    ASSERT_EQ(babble.name, "babble 5 dB");
+    std::size_t doubtedInBabble = 0;
+    for (const auto& recording : recordings) {
+        for (const bool noisy : {false, true}) {
+            const auto audio = noisy ? inCondition(recording, babble, 1, recordings, {16000, 1}).samples
+                                     : speechOf(recording);
+            const auto text = decoding.whole(audio);
+            std::string spelled;
+            std::size_t doubted = 0;
+            for (const auto& word : decoding.decoder().lastHeardWords()) {
+                spelled += (spelled.empty() ? "" : " ") + word.written;
+                doubted += word.doubtful;
+            }
+            EXPECT_EQ(spelled, text) << recording.name;
+            if (noisy) {
+                doubtedInBabble += doubted;
+            } else {
+                EXPECT_EQ(doubted, 0u) << recording.name << ": " << text;
+            }
+        }
+    }
+    EXPECT_GT(doubtedInBabble, 0u);
+}
+
 struct Sound : NamedCase {
     const char* synth;  // sox's synth effect
 };
@@ -107,6 +142,7 @@ TEST(WhisperSpeech, SoundsThatAreNotSpeechGiveNoWordsInAnyLanguage) {
                                                    << decoding.decoder().lastEvidence().noSpeechProbability << ", "
                                                    << decoding.decoder().lastEvidence().meanLogProbability << ": "
                                                    << decoding.decoder().lastWords() << ")";
+            EXPECT_TRUE(decoding.decoder().lastHeardWords().empty()) << language << ", " << sound.name;
         }
     }
 }
