@@ -196,8 +196,7 @@ std::optional<StreamingTranscriber::Decoded> StreamingTranscriber::decode(Segmen
     const double speechSeconds = double(audio.size() - silence) / engineSampleRate;
     const auto spoken = onlySpokenWords(*text);
     const auto trimmed = withoutLoops(spoken, speechSeconds, settings_.mostWordsPerSecond);
-    return Decoded{asWritten(trimmed), writtenWords(spoken).size() - writtenWords(trimmed).size(),
-                   decoder.lastHeardWords()};
+    return Decoded{asWritten(trimmed), writtenWords(spoken).size() - writtenWords(trimmed).size(), {}};
 }
 
 // The silence is added to `audio` for the decode and taken off again. A model
@@ -208,20 +207,22 @@ std::optional<StreamingTranscriber::Decoded> StreamingTranscriber::decodeEnded(s
     const auto silence = samples(settings_.closingSilenceSeconds);
     auto* reviser = reviserNow();
     auto& decoder = reviser ? *reviser : decoder_;
-    audio.resize(speech + silence, 0.0f);
-    auto closed = decode(decoder, audio, silence);
-    audio.resize(speech);
-    if (!closed) return std::nullopt;
-    if (closed->loopWords > 0 && silence > 0) {
-        auto open = decode(decoder, audio);
-        if (!open) return std::nullopt;
-        if (open->loopWords < closed->loopWords) closed = std::move(open);
-    }
     // Only a reviser's doubts weigh against the decoder's words: it hears in
     // a loud room, where a word the decoder did not write is most often a
     // talker's nearby.
-    if (!reviser) closed->heard.clear();
-    return closed;
+    const auto decodeWithDoubts = [&](std::size_t closingSilence) {
+        auto decoded = decode(decoder, audio, closingSilence);
+        if (decoded && reviser) decoded->heard = reviser->lastHeardWords();
+        return decoded;
+    };
+    audio.resize(speech + silence, 0.0f);
+    auto closed = decodeWithDoubts(silence);
+    audio.resize(speech);
+    if (!closed) return std::nullopt;
+    if (closed->loopWords == 0 || silence == 0) return closed;
+    auto open = decodeWithDoubts(0);
+    if (!open) return std::nullopt;
+    return open->loopWords < closed->loopWords ? open : closed;
 }
 
 std::optional<double> StreamingTranscriber::roomSeparationDecibels() const {

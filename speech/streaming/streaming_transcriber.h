@@ -117,7 +117,8 @@ private:
     bool addToContext(std::uint64_t start, std::uint64_t end, std::uint64_t heardUntil,
                       std::optional<std::string> decoded = std::nullopt);
     // A decode's text, how many of the words the model wrote were a loop
-    // the trim left out, and the words as the model wrote them.
+    // the trim left out, and, for ended speech the reviser decoded, the
+    // words as it wrote them.
     struct Decoded {
         std::string text;
         std::size_t loopWords = 0;

@@ -106,13 +106,16 @@ std::vector<bool> doubtsOf(const std::vector<Token>& after, std::span<const Hear
 // partial can miss the speaker's first word as it begins.
 std::string withoutDoubtedEnd(const std::vector<Token>& before, std::string_view text,
                               std::span<const HeardWord> heard) {
+    if (std::none_of(heard.begin(), heard.end(), [](const HeardWord& word) { return word.doubtful; })) {
+        return std::string(text);
+    }
     const auto after = tokens(text);
-    const auto doubts = doubtsOf(after, heard);
     const auto matched = matches(after, before);
     const auto last = std::find_if(matched.rbegin(), matched.rend(), [](const Token* word) { return word; });
     const bool shares = last != matched.rend();
     // Whether `before` has words after the last shared one.
     if (shares ? *last != &before.back() : !before.empty()) return std::string(text);
+    const auto doubts = doubtsOf(after, heard);
     const auto sharedTo = shares ? static_cast<std::size_t>(matched.rend() - last) : 0;
     auto to = after.size();
     while (to > sharedTo && doubts[to - 1]) --to;
